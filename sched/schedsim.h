@@ -1,0 +1,55 @@
+// The task record, the task queue and the task accounting of the scheduling simulator.
+#pragma once
+
+#include <cstdint>
+
+struct queue;
+typedef queue *QueuePtr;
+
+// One task. A list is a pointer to its first record; null is the empty list.
+struct queue {
+    QueuePtr next;   // next record of the list, null in the last
+    int priority;    // smaller runs earlier under pri and rr
+    int length;      // remaining execution time; 0 means finished
+    char *name;      // not owned: the record keeps the pointer it was given
+    int invoke;      // arrival time, always 0
+    int waiting;     // waiting time so far
+    int start;       // clock when the first slice began
+    int end;         // clock when the task finished
+    int prev_end;    // clock when the latest unfinished slice ended; 0 until then
+    int type;        // declared, unused
+    int period;      // declared, unused
+    int next_time;   // declared, unused
+    int task_length; // declared, unused
+};
+
+// queue module
+extern int queue_errno;
+extern const int QUEUE_MALLOC_ERROR;
+
+int init_queue(int size);
+void destroy_queue();
+QueuePtr new_queue(char *name, int length, int priority);
+void free_queue(QueuePtr q);
+QueuePtr insert_queue(QueuePtr list, QueuePtr q);
+QueuePtr append_queue(QueuePtr list, QueuePtr q);
+QueuePtr dequeue(QueuePtr list, QueuePtr *q);
+QueuePtr remove_queue(QueuePtr list, QueuePtr q);
+// Sorts ascending: comp(a, b) returns non-zero when a belongs after b.
+QueuePtr sort_queue(QueuePtr q, int (*comp)(QueuePtr, QueuePtr));
+
+// task module
+extern int task_clock;
+extern int task_count;
+
+int exec_task(QueuePtr q, int quantum);
+void print_task(QueuePtr q, int exec_time);
+void report_dead_line_miss(QueuePtr q);
+void report();
+[[noreturn]] void die(const char *err);
+
+// main module: the four scheduling policies
+void fifo(QueuePtr task);
+void sjf(QueuePtr task);
+void pri(QueuePtr task);
+void rr(QueuePtr task);

@@ -1,0 +1,173 @@
+// Unit tests of the task queue: list operations and the order that sort_queue gives.
+#include "schedsim.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+int by_priority(QueuePtr q, QueuePtr r) {
+    return q->priority > r->priority ? 1 : 0;
+}
+
+int never_after(QueuePtr, QueuePtr) {
+    return 0;
+}
+
+// Records with the given priorities; the length field holds each record's input position.
+std::vector<queue> make_records(const std::vector<int> &priorities) {
+    std::vector<queue> records(priorities.size());
+    for (size_t i = 0; i < priorities.size(); ++i) {
+        records[i] = {};
+        records[i].priority = priorities[i];
+        records[i].length = static_cast<int>(i);
+    }
+    return records;
+}
+
+QueuePtr link(std::vector<queue> &records) {
+    for (size_t i = 0; i + 1 < records.size(); ++i)
+        records[i].next = &records[i + 1];
+    if (!records.empty())
+        records.back().next = nullptr;
+    return records.empty() ? nullptr : &records[0];
+}
+
+std::vector<int> positions(QueuePtr list) {
+    std::vector<int> out;
+    for (; list != nullptr; list = list->next)
+        out.push_back(list->length);
+    return out;
+}
+
+// The quicksort exactly as the simulator defines it, written as the plain recursion: the first
+// record is the pivot, the others are pushed at the front of high or low, then high, pivot, low.
+QueuePtr reference_sort(QueuePtr q, int (*comp)(QueuePtr, QueuePtr)) {
+    if (q == nullptr || q->next == nullptr)
+        return q;
+    QueuePtr high = nullptr, low = nullptr;
+    for (QueuePtr r = q->next; r != nullptr;) {
+        QueuePtr saved = r->next;
+        QueuePtr &side = comp(q, r) != 0 ? high : low;
+        r->next = side;
+        side = r;
+        r = saved;
+    }
+    high = reference_sort(high, comp);
+    low = reference_sort(low, comp);
+    q->next = low;
+    if (high == nullptr)
+        return q;
+    QueuePtr last = high;
+    while (last->next != nullptr)
+        last = last->next;
+    last->next = q;
+    return high;
+}
+
+TEST(Queue, NewRecordStartsClean) {
+    char name[] = "A";
+    QueuePtr q = new_queue(name, 100, 3);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->next, nullptr);
+    EXPECT_EQ(q->name, name);
+    EXPECT_EQ(q->length, 100);
+    EXPECT_EQ(q->priority, 3);
+    EXPECT_EQ(q->invoke + q->waiting + q->start + q->end + q->prev_end, 0);
+    free_queue(q);
+}
+
+TEST(Queue, AppendDequeueAndRemove) {
+    auto records = make_records({1, 2, 3});
+    for (auto &r : records)
+        r.next = nullptr;
+    EXPECT_EQ(append_queue(nullptr, &records[0]), &records[0]);
+    records[1].next = &records[2]; // a chain is appended whole
+    EXPECT_EQ(append_queue(&records[0], &records[1]), &records[0]);
+    EXPECT_EQ(positions(&records[0]), (std::vector<int>{0, 1, 2}));
+
+    QueuePtr out = nullptr;
+    EXPECT_EQ(dequeue(nullptr, &out), nullptr);
+    EXPECT_EQ(out, nullptr);
+    QueuePtr rest = dequeue(&records[0], &out);
+    EXPECT_EQ(out, &records[0]);
+    EXPECT_EQ(out->next, nullptr);
+    EXPECT_EQ(positions(rest), (std::vector<int>{1, 2}));
+
+    EXPECT_EQ(remove_queue(rest, &records[2]), rest);
+    EXPECT_EQ(positions(rest), (std::vector<int>{1}));
+    EXPECT_EQ(remove_queue(nullptr, &records[0]), nullptr);
+    EXPECT_EQ(insert_queue(rest, &records[0]), &records[0]);
+    EXPECT_EQ(positions(&records[0]), (std::vector<int>{0, 1}));
+}
+
+TEST(Queue, SortTieOrders) {
+    EXPECT_EQ(sort_queue(nullptr, by_priority), nullptr);
+    auto one = make_records({5});
+    EXPECT_EQ(sort_queue(link(one), by_priority), &one[0]);
+
+    auto equal = make_records({7, 7, 7, 7});
+    EXPECT_EQ(positions(sort_queue(link(equal), never_after)), (std::vector<int>{0, 3, 1, 2}));
+    auto seven = make_records({0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(positions(sort_queue(link(seven), never_after)),
+              (std::vector<int>{0, 6, 1, 5, 2, 4, 3}));
+
+    auto mixed = make_records({3, 1, 3, 2, 1, 3});
+    EXPECT_EQ(positions(sort_queue(link(mixed), by_priority)),
+              (std::vector<int>{4, 1, 3, 0, 5, 2}));
+
+    auto ascending = make_records({1, 2, 3, 4, 5});
+    EXPECT_EQ(positions(sort_queue(link(ascending), by_priority)),
+              (std::vector<int>{0, 1, 2, 3, 4}));
+    auto descending = make_records({5, 4, 3, 2, 1});
+    EXPECT_EQ(positions(sort_queue(link(descending), by_priority)),
+              (std::vector<int>{4, 3, 2, 1, 0}));
+}
+
+TEST(Queue, SortMatchesThePlainRecursionOnRandomLists) {
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 3000; ++round) {
+        int n = static_cast<int>(rng() % 60);
+        int keys = 1 + static_cast<int>(rng() % (round % 3 == 0 ? 3 : 50));
+        std::vector<int> priorities(static_cast<size_t>(n));
+        for (int &p : priorities)
+            p = static_cast<int>(rng() % static_cast<unsigned>(keys)) - keys / 2;
+        auto a = make_records(priorities);
+        auto b = make_records(priorities);
+        std::vector<int> got = positions(sort_queue(link(a), by_priority));
+        std::vector<int> want = positions(reference_sort(link(b), by_priority));
+        ASSERT_EQ(got, want) << "list of " << n << " records, round " << round;
+    }
+}
+
+void *sort_ascending_list(void *arg) {
+    auto *records = static_cast<std::vector<queue> *>(arg);
+    QueuePtr sorted = sort_queue(link(*records), by_priority);
+    return sorted;
+}
+
+// The sort's stack must not grow with the list: a long list already in order is sorted on a
+// thread whose stack is far too small for one frame per record.
+TEST(Queue, SortOfALongOrderedListNeedsLittleStack) {
+    std::vector<int> priorities(30000);
+    for (size_t i = 0; i < priorities.size(); ++i)
+        priorities[i] = static_cast<int>(i);
+    auto records = make_records(priorities);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, sort_ascending_list, &records), 0);
+    void *sorted = nullptr;
+    pthread_join(thread, &sorted);
+    pthread_attr_destroy(&attr);
+    std::vector<int> got = positions(static_cast<QueuePtr>(sorted));
+    ASSERT_EQ(got.size(), priorities.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], static_cast<int>(i));
+}
+
+} // namespace
