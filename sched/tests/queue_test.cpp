@@ -2,6 +2,7 @@
 #include "schedsim.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <pthread.h>
 #include <random>
 #include <string>
@@ -127,19 +128,45 @@ TEST(Queue, SortTieOrders) {
               (std::vector<int>{4, 3, 2, 1, 0}));
 }
 
+// Priorities for one differential case: random with few or many distinct values, all equal,
+// ascending, descending, or ascending runs with a few values out of place.
+std::vector<int> case_priorities(std::mt19937 &rng, int round) {
+    int n = static_cast<int>(rng() % (round % 10 == 0 ? 600 : 70));
+    int keys = 1 + static_cast<int>(rng() % (round % 2 == 0 ? 4 : 60));
+    std::vector<int> p(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        int random_key = static_cast<int>(rng() % static_cast<unsigned>(keys)) - keys / 2;
+        switch (round % 6) {
+        case 0:
+        case 1:
+            p[static_cast<size_t>(i)] = random_key;
+            break;
+        case 2:
+            p[static_cast<size_t>(i)] = 42;
+            break;
+        case 3:
+            p[static_cast<size_t>(i)] = i / (1 + round % 4);
+            break;
+        case 4:
+            p[static_cast<size_t>(i)] = -i / (1 + round % 3);
+            break;
+        default:
+            p[static_cast<size_t>(i)] = rng() % 8 == 0 ? random_key : i;
+            break;
+        }
+    }
+    return p;
+}
+
 TEST(Queue, SortMatchesThePlainRecursionOnRandomLists) {
     std::mt19937 rng(12345);
-    for (int round = 0; round < 3000; ++round) {
-        int n = static_cast<int>(rng() % 60);
-        int keys = 1 + static_cast<int>(rng() % (round % 3 == 0 ? 3 : 50));
-        std::vector<int> priorities(static_cast<size_t>(n));
-        for (int &p : priorities)
-            p = static_cast<int>(rng() % static_cast<unsigned>(keys)) - keys / 2;
+    for (int round = 0; round < 6000; ++round) {
+        std::vector<int> priorities = case_priorities(rng, round);
         auto a = make_records(priorities);
         auto b = make_records(priorities);
         std::vector<int> got = positions(sort_queue(link(a), by_priority));
         std::vector<int> want = positions(reference_sort(link(b), by_priority));
-        ASSERT_EQ(got, want) << "list of " << n << " records, round " << round;
+        ASSERT_EQ(got, want) << "list of " << priorities.size() << " records, round " << round;
     }
 }
 
