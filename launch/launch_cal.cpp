@@ -1,0 +1,16 @@
+// launch-cal: start a system program in a child process and wait for it.
+//
+// process_create_l forks; the child replaces itself with /usr/bin/cal through execve, passing on
+// this process's environment, and the parent waits until the calendar has been printed.
+//
+// Usage: launch-cal
+// Try:   launch-cal, then compare with "cal 5 1995" typed at the shell: the output is cal's own.
+#include "process_create.h"
+
+#include <sys/wait.h>
+
+int main() {
+    process_create_l("/usr/bin/cal", "cal", "5", "1995", nullptr);
+    wait(nullptr);
+    return 0;
+}

@@ -1,0 +1,38 @@
+// process_create_l, counted form: fork, then run path in the child with count argument strings.
+#include "process_create.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+extern char **environ;
+
+pid_t process_create_l(const char *path, int count, ...) {
+    pid_t pid = fork();
+    if (pid < 0) {
+        perror("fork");
+        exit(1);
+    }
+    if (pid != 0)
+        return pid; // the parent: the child's process id
+
+    // The child sizes the argument vector from the count: count strings and the final null.
+    if (count < 0)
+        count = 0;
+    char **argv = static_cast<char **>(malloc((static_cast<size_t>(count) + 1) * sizeof(char *)));
+    if (argv == nullptr) {
+        perror("malloc");
+        exit(1);
+    }
+    va_list ap;
+    va_start(ap, count);
+    for (int i = 0; i < count; i++)
+        argv[i] = const_cast<char *>(va_arg(ap, const char *));
+    va_end(ap);
+    argv[count] = nullptr;
+
+    execve(path, argv, environ); // returns only when it failed
+    perror(path);
+    exit(1);
+}
