@@ -1,0 +1,60 @@
+// guarded-count: two threads each add 1 to one shared counter five times. Every addition is a
+// read, an add and a write, with a yield of the processor between the steps; a mutex is held
+// across the whole update, so the other thread, if it runs meanwhile, waits at the lock and no
+// update is lost: the counter ends at 10.
+//
+// Usage: guarded-count
+// Try: run it pinned to one processor (taskset -c 0 build/bin/guarded-count): the yields hand
+// the processor over inside the locked region, yet the counter still ends at 10.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
+#include <sched.h>
+
+pthread_t thread_a, thread_b;
+int shared_resource = 0; // guarded by mutex
+pthread_mutex_t mutex;
+
+static void *add_five(const char *name) {
+    for (int i = 0; i < 5; i++) {
+        pthread_mutex_lock(&mutex);
+        int x = shared_resource;
+        sched_yield();
+        x = x + 1;
+        sched_yield();
+        shared_resource = x;
+        sched_yield();
+        pthread_mutex_unlock(&mutex);
+    }
+    pthread_mutex_lock(&mutex);
+    int x = shared_resource;
+    pthread_mutex_unlock(&mutex);
+    std::printf("%s() done. shared_resource == %d.\n", name, x);
+    return nullptr;
+}
+
+void *process_A(void *) {
+    return add_five("process_A");
+}
+void *process_B(void *) {
+    return add_five("process_B");
+}
+
+// Reports a failed thread call by name and ends the run.
+static void check(int error, const char *call) {
+    if (error != 0) {
+        errno = error;
+        std::perror(call);
+        std::exit(1);
+    }
+}
+
+int main(int, char **) {
+    pthread_mutex_init(&mutex, nullptr);
+    check(pthread_create(&thread_a, nullptr, process_A, nullptr), "pthread_create");
+    check(pthread_create(&thread_b, nullptr, process_B, nullptr), "pthread_create");
+    check(pthread_join(thread_a, nullptr), "pthread_join");
+    check(pthread_join(thread_b, nullptr), "pthread_join");
+    return 0;
+}
