@@ -1,0 +1,79 @@
+// mapshare: a shared mapping made before fork is seen by both the parent and the child.
+//
+// Maps 16384 bytes shared (anonymous, or backed by the named file), forks, and uses the
+// mapping's first int as a counter: the parent counts it up to 10000, printing every value,
+// while the child watches the same int until it reaches 1000. All lines go to standard error,
+// so the lines of the two processes interleave in the order in which they happen.
+//
+// Usage: mapshare [newfile]
+// Try:   mapshare counter 2>&1 | grep -C2 'end child'   then   od -An -td4 -N4 counter
+#include <atomic>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+static const size_t LENGTH = 16384;
+
+int main(int argc, char **argv) {
+    int fd = -1;
+    int flags = MAP_SHARED | MAP_ANONYMOUS;
+    if (argc > 2) {
+        fprintf(stderr, "Usage: %s [newfile]", argv[0]);
+        return 1;
+    }
+    if (argc == 2) {
+        if ((fd = open(argv[1], O_RDWR | O_CREAT, 0666)) == -1) {
+            fprintf(stderr, "can't open %s\n", argv[1]);
+            return 1;
+        }
+        // The counter needs file behind it: a shorter file (a new one) is grown to 4 bytes.
+        struct stat st;
+        if (fstat(fd, &st) == -1 || (st.st_size < 4 && ftruncate(fd, 4) == -1)) {
+            perror(argv[1]);
+            return 1;
+        }
+        flags = MAP_SHARED;
+    }
+    void *map = mmap(nullptr, LENGTH, PROT_READ | PROT_WRITE, flags, fd, 0);
+    if (map == MAP_FAILED) {
+        perror("mmap");
+        return 1;
+    }
+    fprintf(stderr, "mapped %08" PRIxPTR "\n", reinterpret_cast<uintptr_t>(map));
+
+    // Both processes read and write the whole int at once (atomically); no lock is needed,
+    // since only the parent writes it after the fork.
+    std::atomic_ref<int> counter(*static_cast<int *>(map));
+    const auto relaxed = std::memory_order_relaxed;
+    counter.store(0, relaxed);
+    pid_t pid = fork();
+    if (pid == -1) {
+        perror("fork");
+        return 1;
+    }
+    if (pid == 0) {
+        fprintf(stderr, "start child %d\n", counter.load(relaxed));
+        while (counter.load(relaxed) < 1000)
+            msync(map, LENGTH, MS_ASYNC);
+        fprintf(stderr, "end child %d\n", counter.load(relaxed));
+        exit(0);
+    }
+    counter.store(0, relaxed);
+    sleep(1); // give the child time to start
+    for (int i = 0; i < 10000; i++) {
+        int value = counter.fetch_add(1, relaxed) + 1;
+        fprintf(stderr, "parent %d\n", value);
+        msync(map, LENGTH, MS_ASYNC);
+    }
+    msync(map, LENGTH, MS_ASYNC);
+    fprintf(stderr, "end parent %d ", counter.load(relaxed));
+    wait(nullptr);
+    fprintf(stderr, "%d\n", counter.load(relaxed));
+    return 0;
+}
