@@ -1,0 +1,24 @@
+// seatbook-one: reserve a seat, then a room, lingering 1 s at each lock.
+//
+// Like seatbook, but every message starts with "1:" and each lock is kept 1 s after its
+// reserve, so that a copy started meanwhile is seen waiting. The seat lock ends (the file is
+// closed) after the seat's message, before the room lock is taken.
+//
+// Usage: seatbook-one   (in a directory holding plane_reserve and hotel_reserve)
+// Try:   start it in two terminals at once and see the second one's lines come a second later.
+#include "seatbook.h"
+
+int main() {
+    const variant seatbook_one = {
+        .prefix = "1:",
+        .rooms_opened_first = false,
+        .rooms_locked_first = false,
+        .release = CLOSE_AFTER_MESSAGE,
+        .pause_before = {0, 0},
+        .pause_after = {1, 1},
+        .pause_at_end = 0,
+        .seat_full_status = 1,
+        .room_lock_status = 1,
+    };
+    return book(seatbook_one);
+}
