@@ -1,0 +1,316 @@
+// Runs schedview on schedsim's output as a student would and compares what it prints.
+#include "test_support.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace demo_test;
+
+const std::string jobs = "0\tjob1: 80\n80\tjob2: 50\n130\tjob3: 80\n210\tjob1: 20\n"
+                         "230\tjob3: 80\n310\tjob3: 40\n350\tend:\n\n"
+                         "average waiting time = 120\naverage turn around time = 236\n";
+const std::string procs =
+    "0\tP2: 30\n30\tP3: 30\n60\tP1: 80\n140\tP1: 80\n220\tP1: 80\n"
+    "300\tend:\n\naverage waiting time = 30\naverage turn around time = 130\n";
+
+run_result schedview(const std::string &input, const std::vector<std::string> &args = {},
+                     const std::string &columns = "80") {
+    std::vector<std::string> argv = {bin_path("schedview")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    run_options opts;
+    if (columns.empty())
+        opts.unset_env = {"COLUMNS"};
+    else
+        opts.env = {"COLUMNS=" + columns};
+    return run_program(argv, input, opts);
+}
+
+void expect_output(const run_result &r, const std::string &out) {
+    EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, out);
+}
+
+size_t count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// At these widths one column is 10 clock units: job1 ran 0-80 (columns 0-7) and 210-230
+// (21-22), job2 80-130 (8-12), job3 130-210 (13-20) and 230-350 (23-34).
+TEST(Schedview, WorkedExamplesAtAFixedWidth) {
+    expect_output(schedview(jobs, {}, "42"),
+                  "job1 ########             ##\n"
+                  "job2         #####\n"
+                  "job3              ########  ############\n"
+                  "     +----+----+----+----+----+----+----+\n"
+                  "     0    50   100  150  200  250     350\n"
+                  "\n"
+                  "task     response  turnaround  waiting  slices\n"
+                  "job1            0         230      130       2\n"
+                  "job2           80         130       80       1\n"
+                  "job3          130         350      150       3\n"
+                  "average     70.00      236.67   120.00    2.00\n"
+                  "\n"
+                  "schedsim's report: end 350, average waiting time 120, "
+                  "average turn around time 236\n");
+    expect_output(schedview(procs, {}, "35"),
+                  "P2 ###\n"
+                  "P3    ###\n"
+                  "P1       ########################\n"
+                  "   +----+----+----+----+----+----+\n"
+                  "   0    50   100  150  200     300\n"
+                  "\n"
+                  "task     response  turnaround  waiting  slices\n"
+                  "P2              0          30        0       1\n"
+                  "P3             30          60       30       1\n"
+                  "P1             60         300       60       3\n"
+                  "average     30.00      130.00    30.00    1.67\n"
+                  "\n"
+                  "schedsim's report: end 300, average waiting time 30, "
+                  "average turn around time 130\n");
+}
+
+TEST(Schedview, ReadsWhatSchedsimReallyPrints) {
+    run_result sim =
+        run_program({bin_path("schedsim")}, read_file(source_path("examples/tasks.txt")));
+    ASSERT_TRUE(sim.exited && sim.exit_code == 0) << describe(sim);
+    EXPECT_EQ(schedview(sim.out).out, schedview(jobs).out);
+}
+
+TEST(Schedview, ShortSlicesStillShow) {
+    // At width 20 a column is about 62 units: B's slice of 1 and Z's slice of 0 get one each.
+    run_result r = schedview("0\tA: 1000\n1000\tB: 1\n1001\tZ: 0\n1001\tend:\n\n"
+                             "average waiting time = 667\naverage turn around time = 1000\n",
+                             {}, "20");
+    auto lines = split_lines(r.out);
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[0], "A " + std::string(16, '#'));
+    EXPECT_EQ(lines[1], "B " + std::string(15, ' ') + "#");
+    EXPECT_EQ(lines[2], "Z " + std::string(15, ' ') + "#");
+    EXPECT_NE(r.out.find("Z            1001        1001     1001       1\n"), std::string::npos)
+        << r.out;
+}
+
+TEST(Schedview, UnicodeDrawsTheSameBarsWithBlocks) {
+    std::string ascii = schedview(jobs).out, blocks = schedview(jobs, {"--unicode"}).out;
+    std::string replaced;
+    for (char c : ascii) {
+        if (c == '#')
+            replaced += "\u2588";
+        else
+            replaced += c;
+    }
+    // The axis is drawn with line characters too; compare the rows and the table.
+    auto want = split_lines(replaced), got = split_lines(blocks);
+    ASSERT_EQ(want.size(), got.size()) << blocks;
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (i != 3) {
+            EXPECT_EQ(got[i], want[i]);
+        }
+    }
+    EXPECT_EQ(count(got[3], "\u252c"), count(want[3], "+"));
+}
+
+// The timeline's widest line is its axis, which fills the width but its last column.
+TEST(Schedview, WidthComesFromColumnsElseTheTerminalElse80) {
+    struct {
+        const char *columns;
+        size_t axis_length;
+    } cases[] = {{"60", 59}, {"", 79}, {"wide", 79}, {"0", 79}, {"100000", 999}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.columns);
+        auto lines = split_lines(schedview(jobs, {}, c.columns).out);
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[3].size(), c.axis_length);
+        EXPECT_EQ(lines[3].back(), '+');
+        EXPECT_EQ(lines[4].substr(lines[4].size() - 4), " 350");
+    }
+}
+
+TEST(Schedview, WidthOfTheTerminalOnStandardOutput) {
+    temp_dir dir;
+    write_file(dir.file("trace"), jobs);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 50;
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(pid, 0) << "forkpty: " << strerror(errno);
+    if (pid == 0) {
+        int fd = open(dir.file("trace").c_str(), O_RDONLY);
+        if (fd < 0 || dup2(fd, 0) < 0 || unsetenv("COLUMNS") != 0)
+            _exit(127);
+        execl(bin_path("schedview").c_str(), "schedview", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        pollfd p = {master, POLLIN, 0};
+        if (poll(&p, 1, 30000) <= 0)
+            break;
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0)
+            break; // EIO once the child has closed the terminal
+        out.append(buf, static_cast<size_t>(n));
+    }
+    close(master);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    auto lines = split_lines(out);
+    ASSERT_GE(lines.size(), 4u) << out;
+    EXPECT_EQ(lines[3], "     +-----+-----+-----+------+-----+-----+-----+\r");
+}
+
+// Checks well-formedness with xmllint when the machine has it.
+void expect_well_formed_svg(const std::string &path) {
+    run_result r =
+        run_program({"/bin/sh", "-c",
+                     "command -v xmllint >/dev/null || exit 77; xmllint --noout \"$0\"", path});
+    if (r.exited && r.exit_code == 77)
+        GTEST_SKIP() << "xmllint is not installed: SVG well-formedness not checked";
+    EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
+}
+
+TEST(Schedview, SvgHasOneBarPerSlice) {
+    temp_dir dir;
+    struct {
+        const std::string *trace;
+        size_t slices;
+        const char *names[3];
+    } cases[] = {{&jobs, 6, {">job1<", ">job2<", ">job3<"}}, {&procs, 5, {">P1<", ">P2<", ">P3<"}}};
+    for (const auto &c : cases) {
+        std::string path = dir.file("run.svg");
+        run_result r = schedview(*c.trace, {"--svg", path});
+        ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+        EXPECT_EQ(r.out, schedview(*c.trace).out); // the terminal output is unchanged
+        std::string svg = read_file(path);
+        EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+        EXPECT_EQ(count(svg, "<rect "), c.slices);
+        for (const char *name : c.names)
+            EXPECT_EQ(count(svg, name), 1u) << name;
+        expect_well_formed_svg(path);
+    }
+}
+
+TEST(Schedview, SvgEscapesTaskNames) {
+    temp_dir dir;
+    std::string path = dir.file("names.svg");
+    run_result r = schedview("0\ta<b&c\"d'e>: 5\n5\tbad\xff\x01utf8: 5\n10\tend:\n\n"
+                             "average waiting time = 2\naverage turn around time = 7\n",
+                             {"--svg", path});
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+    std::string svg = read_file(path);
+    EXPECT_EQ(count(svg, "a&lt;b&amp;c&quot;d&apos;e&gt;"), 2u) << svg; // label and bar title
+    EXPECT_EQ(count(svg, "bad\uFFFD\uFFFDutf8"), 2u) << svg;
+    expect_well_formed_svg(path);
+}
+
+TEST(Schedview, NamesMayHoldColonsAndBeCalledEnd) {
+    run_result r = schedview("0\tend: 5\n5\tx:y:: 3\n8\tend: 2\n10\tend:\n\n"
+                             "average waiting time = 1\naverage turn around time = 7\n");
+    EXPECT_NE(r.out.find("end             0          10        3       2\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("x:y:            5           8        5       1\n"), std::string::npos)
+        << r.out;
+}
+
+TEST(Schedview, EmptyInputPrintsNothingAndNoSlicesSaysSo) {
+    expect_output(schedview(""), "");
+    // Round robin never runs tasks of length 0: schedsim then prints only its report.
+    expect_output(schedview("0\tend:\n\naverage waiting time = 0\naverage turn around time = 0\n"),
+                  "no task ran a slice\n\nschedsim's report: end 0, average waiting time 0, "
+                  "average turn around time 0\n");
+}
+
+TEST(Schedview, BadInputNamesTheLine) {
+    const std::string report = "\naverage waiting time = 1\naverage turn around time = 2\n";
+    struct {
+        std::string input;
+        const char *message;
+    } cases[] = {
+        {"hello\n", "line 1:"},
+        {"0\tA: 5\n5 B: 5\n", "line 2:"},           // blank instead of a tab
+        {"0\tA: 5\n5\tB:5\n", "line 2:"},           // no blank before the length
+        {"0\tA: 5\n5\tB 5\n", "line 2:"},           // no colon
+        {"0\tA: 5\n5\tA B: 5\n", "line 2:"},        // a blank in the name
+        {"0\tA: -5\n", "line 1:"},                  // schedsim never prints a negative length
+        {"0\tA: 5x\n", "line 1:"},                  // something after the length
+        {"0\tA: 5\r\n5\tend:\n", "line 1:"},        // a carriage return
+        {"0\tA: 2147483648\n", "line 1:"},          // does not fit an int
+        {"0\tA: 5\n3\tB: 5\n", "line 2:"},          // overlaps the previous slice
+        {"2147483000\tA: 1000\n", "line 1:"},       // ends past the largest clock
+        {"0\tA: 5\n4\tend:\n" + report, "line 2:"}, // ends before the last slice
+        {"0\tA: 5\n5\tend:\nx\n", "line 3:"},
+        {"0\tA: 5\n5\tend:\n\naverage wait = 1\n", "line 4:"},
+        {"0\tA: 5\n5\tend:\n\naverage waiting time = 1\naverage turn around time = 2x\n",
+         "line 5:"},
+        {"0\tA: 5\n5\tend:\n" + report + "5\tB: 1\n", "line 6:"},
+        {"0\tA: 5\n5\tA: 5\n", "after line 2, before schedsim's end line"},
+        {"0\tA: 5\n5\tend:\n\n", "after line 3, before schedsim's averages"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        run_result r = schedview(c.input);
+        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST(Schedview, UsageAndSvgFileErrors) {
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"--svg"},
+                                                 {"--colour"},
+                                                 {"extra"},
+                                                 {"--svg", "a", "--svg", "b"}}) {
+        run_result r = schedview(jobs, args);
+        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("usage: schedview", 0), 0u) << r.err;
+    }
+    run_result r = schedview(jobs, {"--svg", "/dev/null/x.svg"});
+    EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+    EXPECT_NE(r.err.find("/dev/null/x.svg"), std::string::npos) << r.err;
+}
+
+// Two tasks take turns in slices of 1 for the first half of the run; then A runs alone. The
+// trace has 200,000 slices; the picture still shows exactly that, from a handful of bars.
+TEST(Schedview, LongTracesMergeWhatFallsIntoOneColumn) {
+    const int half = 100000;
+    std::string trace;
+    int clock = 0;
+    for (int i = 0; i < half; ++i, ++clock)
+        trace += std::to_string(clock) + (i % 2 == 0 ? "\tA: 1\n" : "\tB: 1\n");
+    for (int i = 0; i < half / 2; ++i, clock += 2)
+        trace += std::to_string(clock) + "\tA: 2\n";
+    trace += std::to_string(clock) + "\tend:\n\naverage waiting time = 0\n"
+                                     "average turn around time = 0\n";
+    temp_dir dir;
+    run_result r = schedview(trace, {"--svg", dir.file("long.svg")}, "44");
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+    auto lines = split_lines(r.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "A " + std::string(40, '#'));
+    EXPECT_EQ(lines[1], "B " + std::string(20, '#')); // the first half of 40 columns
+    EXPECT_NE(r.out.find("A               0      200000     50000    100000\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("B               1      100000     50000     50000\n"), std::string::npos)
+        << r.out;
+    size_t bars = count(read_file(dir.file("long.svg")), "<rect ");
+    EXPECT_GE(bars, 2u);
+    EXPECT_LE(bars, 100u);
+}
+
+} // namespace

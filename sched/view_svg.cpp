@@ -1,0 +1,135 @@
+// Writes schedview's timeline as an SVG picture: a coloured bar per slice (per kept bar once
+// slices are merged), the task names on the left and a labelled time axis under the rows.
+#include "schedview.h"
+
+#include <algorithm>
+#include <cmath>
+
+static const double BAR_AREA = SVG_BAR_PIXELS; // width of the time axis in pixels
+static const int ROW = 20;                     // height of one task's row
+static const int BAR = 14;                     // height of a bar
+static const int TOP = 10;
+static const int CHAR = 8; // rough width of a character of the 13-pixel monospace font
+
+// Length of the UTF-8 sequence at s[i] when it is well formed and a character that XML allows
+// in text, else 0.
+static size_t xml_char_at(const std::string &s, size_t i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80)
+        return c >= 0x20 || c == '\t' || c == '\n' || c == '\r' ? 1 : 0;
+    size_t n;
+    uint32_t code, least;
+    if ((c & 0xE0) == 0xC0) {
+        n = 2, code = c & 0x1F, least = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3, code = c & 0x0F, least = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4, code = c & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size())
+        return 0;
+    for (size_t k = 1; k < n; ++k) {
+        unsigned char d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (d & 0x3F);
+    }
+    bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    if (code < least || code > 0x10FFFF || surrogate || code == 0xFFFE || code == 0xFFFF)
+        return 0;
+    return n;
+}
+
+// Writes text escaped for XML; a byte that is not part of an allowed character becomes U+FFFD.
+static void put_escaped(FILE *out, const std::string &text) {
+    for (size_t i = 0; i < text.size();) {
+        size_t n = xml_char_at(text, i);
+        char c = text[i];
+        if (n == 0)
+            fputs("\uFFFD", out), n = 1;
+        else if (c == '&')
+            fputs("&amp;", out);
+        else if (c == '<')
+            fputs("&lt;", out);
+        else if (c == '>')
+            fputs("&gt;", out);
+        else if (c == '"')
+            fputs("&quot;", out);
+        else if (c == '\'')
+            fputs("&apos;", out);
+        else
+            fwrite(text.data() + i, 1, n, out);
+        i += n;
+    }
+}
+
+// A colour per task: hues a golden angle apart, so that neighbouring rows differ.
+static void put_colour(FILE *out, size_t task) {
+    double hue = std::fmod(static_cast<double>(task) * 137.508, 360.0) / 60.0;
+    double chroma = 0.5, x = chroma * (1 - std::fabs(std::fmod(hue, 2.0) - 1)), light = 0.3;
+    double rgb[3][6] = {
+        {chroma, x, 0, 0, x, chroma}, {x, chroma, chroma, x, 0, 0}, {0, 0, x, chroma, chroma, x}};
+    int sector = std::min(5, static_cast<int>(hue));
+    fprintf(out, "#%02x%02x%02x", static_cast<int>((rgb[0][sector] + light) * 255),
+            static_cast<int>((rgb[1][sector] + light) * 255),
+            static_cast<int>((rgb[2][sector] + light) * 255));
+}
+
+void write_svg(const view &v, FILE *out) {
+    size_t longest = 1;
+    for (const view_task &t : v.tasks)
+        longest = std::max(longest, display_width(t.name));
+    size_t label = std::min<size_t>(longest, 40);
+    double left = 16.0 + CHAR * static_cast<double>(label);
+    std::string end_text = std::to_string(v.end);
+    int end_half = CHAR * static_cast<int>(end_text.size()) / 2 + 8;
+    int axis_y = TOP + ROW * static_cast<int>(v.tasks.size()) + 4;
+    double width = left + BAR_AREA + end_half, height = axis_y + 26;
+    double scale = v.end > 0 ? BAR_AREA / static_cast<double>(v.end) : 0;
+
+    fprintf(out,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
+            "viewBox=\"0 0 %.0f %.0f\" font-family=\"monospace\" font-size=\"13\">\n"
+            "<title>schedsim timeline</title>\n",
+            width, height, width, height);
+    for (size_t i = 0; i < v.tasks.size(); ++i) {
+        fprintf(out, "<text x=\"%.0f\" y=\"%d\" text-anchor=\"end\">", left - 8,
+                TOP + ROW * static_cast<int>(i) + BAR - 2);
+        put_escaped(out, cut_name(v.tasks[i].name, label));
+        fputs("</text>\n", out);
+    }
+    for (const view_bar &b : v.bars) {
+        int64_t end = std::min(b.end, v.end);
+        double x = left + static_cast<double>(b.start) * scale;
+        double w = std::max(static_cast<double>(end - b.start) * scale, 1.0);
+        const view_task &t = v.tasks[static_cast<size_t>(b.task)];
+        fprintf(out, "<rect x=\"%.2f\" y=\"%d\" width=\"%.2f\" height=\"%d\" fill=\"", x,
+                TOP + ROW * static_cast<int>(b.task), w, BAR);
+        put_colour(out, static_cast<size_t>(b.task));
+        fputs("\" stroke=\"white\" stroke-width=\"0.5\"><title>", out);
+        put_escaped(out, t.name);
+        fprintf(out, ": %lld to %lld</title></rect>\n", static_cast<long long>(b.start),
+                static_cast<long long>(end));
+    }
+
+    // The time axis: a tick every step with its clock value, and the end time at the right.
+    fprintf(out, "<line x1=\"%.0f\" y1=\"%d\" x2=\"%.0f\" y2=\"%d\" stroke=\"black\"/>\n", left,
+            axis_y, left + BAR_AREA, axis_y);
+    int64_t gap = CHAR * static_cast<int64_t>(end_text.size()) + 16;
+    int64_t step = tick_step(v.end, static_cast<int64_t>(BAR_AREA), gap);
+    for (int64_t t = 0; t <= v.end; t += step) {
+        double x = left + static_cast<double>(t) * scale;
+        if (t < v.end && left + BAR_AREA - x < static_cast<double>(gap))
+            continue; // too close to the end time's label
+        fprintf(out,
+                "<line x1=\"%.2f\" y1=\"%d\" x2=\"%.2f\" y2=\"%d\" stroke=\"black\"/>\n"
+                "<text x=\"%.2f\" y=\"%d\" text-anchor=\"middle\">%lld</text>\n",
+                x, axis_y, x, axis_y + 5, x, axis_y + 18, static_cast<long long>(t));
+        if (t < v.end && t + step > v.end)
+            t = v.end - step; // the end time gets its tick and label too
+    }
+    fputs("</svg>\n", out);
+}
