@@ -1,0 +1,47 @@
+// spin-two: two worker threads each make five passes of a loop; on every pass a worker writes
+// one line with its pass number and then gives up the processor (sched_yield), so that the
+// other worker, if it is ready, may run before it goes on. All lines go to standard error.
+//
+// Usage: spin-two
+// Try: run it several times, then pinned to one processor (taskset -c 0 build/bin/spin-two):
+// the yields now hand the one processor back and forth, and the lines tend to alternate.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
+#include <sched.h>
+
+pthread_t thread_a, thread_b;
+
+void *process_A(void *) {
+    for (int i = 0; i < 5; i++) {
+        std::fprintf(stderr, "*** process_A() looped %d times.\n", i);
+        sched_yield();
+    }
+    return nullptr;
+}
+
+void *process_B(void *) {
+    for (int i = 0; i < 5; i++) {
+        std::fprintf(stderr, "*** process_B() looped %d times.\n", i);
+        sched_yield();
+    }
+    return nullptr;
+}
+
+// Reports a failed thread call by name and ends the run.
+static void check(int error, const char *call) {
+    if (error != 0) {
+        errno = error;
+        std::perror(call);
+        std::exit(1);
+    }
+}
+
+int main(int, char **) {
+    check(pthread_create(&thread_a, nullptr, process_A, nullptr), "pthread_create");
+    check(pthread_create(&thread_b, nullptr, process_B, nullptr), "pthread_create");
+    check(pthread_join(thread_a, nullptr), "pthread_join");
+    check(pthread_join(thread_b, nullptr), "pthread_join");
+    return 0;
+}

@@ -1,0 +1,78 @@
+// thread-spawn: creates three threads, hands each the address of a record of three integers,
+// and lets each print its record, the address of one of its locals and its thread identifier.
+// The working part, main_0, runs in a thread of its own; every line goes to standard error.
+//
+// Usage: thread-spawn
+// Try: compare the &x lines with those of frame-trio: each thread has a stack of its own, far
+// from the others, while plain calls reuse one stack; run it twice and watch the order change.
+#include "ready.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
+
+pthread_t thread_main, thread_a, thread_b, thread_c;
+
+void *process_A(void *arg) {
+    int *a = static_cast<int *>(arg);
+    int x;
+    std::fprintf(stderr, "process_A( %d,%d,%d ) created.\n", a[0], a[1], a[2]);
+    std::fprintf(stderr, "&x == 0x%lx\n", reinterpret_cast<unsigned long>(&x));
+    ready_print();
+    std::fprintf(stderr, "process_A() exit.\n");
+    return nullptr;
+}
+
+void *process_B(void *arg) {
+    int *a = static_cast<int *>(arg);
+    int x;
+    std::fprintf(stderr, "process_B( %d,%d,%d ) created.\n", a[0], a[1], a[2]);
+    std::fprintf(stderr, "&x == 0x%lx\n", reinterpret_cast<unsigned long>(&x));
+    ready_print();
+    std::fprintf(stderr, "process_B() exit.\n");
+    return nullptr;
+}
+
+void *process_C(void *arg) {
+    int *a = static_cast<int *>(arg);
+    int x;
+    std::fprintf(stderr, "process_C( %d,%d,%d ) created.\n", a[0], a[1], a[2]);
+    std::fprintf(stderr, "&x == 0x%lx\n", reinterpret_cast<unsigned long>(&x));
+    ready_print();
+    std::fprintf(stderr, "process_C() exit.\n");
+    return nullptr;
+}
+
+// Reports a failed thread call by name and ends the run.
+static void check(int error, const char *call) {
+    if (error != 0) {
+        errno = error;
+        std::perror(call);
+        std::exit(1);
+    }
+}
+
+void *main_0(void *) {
+    std::fprintf(stderr, "creating process_A() ...\n");
+    check(pthread_create(&thread_a, nullptr, process_A, arg_a), "pthread_create");
+    std::fprintf(stderr, "done.\n");
+    std::fprintf(stderr, "creating process_B() ...\n");
+    check(pthread_create(&thread_b, nullptr, process_B, arg_b), "pthread_create");
+    std::fprintf(stderr, "done.\n");
+    std::fprintf(stderr, "creating process_C() ...\n");
+    check(pthread_create(&thread_c, nullptr, process_C, arg_c), "pthread_create");
+    std::fprintf(stderr, "done.\n");
+    ready_print();
+    check(pthread_join(thread_a, nullptr), "pthread_join");
+    check(pthread_join(thread_b, nullptr), "pthread_join");
+    check(pthread_join(thread_c, nullptr), "pthread_join");
+    std::fprintf(stderr, "mp_user_main() exit.\n");
+    return nullptr;
+}
+
+int main(int, char **) {
+    check(pthread_create(&thread_main, nullptr, main_0, nullptr), "pthread_create");
+    check(pthread_join(thread_main, nullptr), "pthread_join");
+    return 0;
+}
