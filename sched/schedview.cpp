@@ -205,6 +205,7 @@ int main(int argc, char **argv) {
         return 1;
     }
 
+    finish_bars(v);
     if (!v.tasks.empty()) {
         draw_timeline(v, stdout, width, unicode);
         putchar('\n');

@@ -30,7 +30,8 @@ struct view {
     std::unordered_map<std::string, int64_t> index; // task name -> index in tasks
     std::vector<view_bar> bars;                     // in clock order
     int64_t grain = 1;        // bars start and end on multiples of this many clock units
-    size_t bar_limit = 65536; // coarsen when there are more bars than this
+    size_t keep_bars = 65536; // thin the bars out when there are more than this
+    size_t bar_limit = 65536; // the number of bars at which to try next
     int64_t resolution = 80;  // the most columns or pixels that the time axis will have
     int64_t clock = 0;        // end of the latest slice
     // schedsim's own report lines
@@ -41,6 +42,7 @@ struct view {
 
 // view_keep.cpp
 void add_slice(view &v, const std::string &name, int64_t start, int64_t length);
+void finish_bars(view &v);
 
 // view_draw.cpp
 size_t display_width(const std::string &text);

@@ -92,9 +92,12 @@ void draw_timeline(const view &v, FILE *out, int width, bool unicode) {
         row.assign(static_cast<size_t>(columns), ' ');
         for (size_t k = first[i]; k < first[i + 1]; ++k) {
             const view_bar &b = v.bars[order[k]];
-            // A slice too short for a column of its own still gets one.
-            int64_t from = std::min(column_at(b.start, end, columns), columns - 1);
-            int64_t to = std::max(column_at(b.end, end, columns), from + 1);
+            int64_t from = column_at(b.start, end, columns);
+            int64_t to = column_at(b.end, end, columns);
+            if (to <= from) { // too short for a column of its own: the one that holds its middle
+                from = end > 0 ? std::min((b.start + b.end) * columns / (2 * end), columns - 1) : 0;
+                to = from + 1;
+            }
             std::fill(row.begin() + from, row.begin() + to, '#');
         }
         put_line(out, padded(cut_name(v.tasks[i].name, label), label) + " " + row, unicode);

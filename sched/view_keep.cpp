@@ -4,16 +4,21 @@
 // trace may have millions of slices. So the slices are kept as bars, and the bars are thinned
 // out as they come:
 // - at first every slice is kept as it is (grain 1);
-// - when there are more bars than bar_limit, the grain is doubled: each bar's start is rounded
+// - when there are more than keep_bars bars, the grain is doubled: each bar's start is rounded
 //   down and its end up to a multiple of the grain, and bars of one task that then touch or
-//   overlap become one. This repeats until at most half the limit is used;
+//   overlap become one. This repeats until at most half of keep_bars is used;
 // - the grain never grows past a quarter of a column (clock / (4 * resolution), and the end is
 //   at least the clock), so every edge still lands within a quarter column of its place. When
-//   the grain cannot grow, the picture needs all those bars and the limit is doubled instead.
+//   the grain cannot grow yet, the picture needs those bars: the next try waits until their
+//   number has doubled (bar_limit);
+// - at the end of the trace the bars are thinned once more, now against the end time.
 // Slices come in clock order, so the bars stay in clock order and a new slice can only merge
-// with its task's newest bar. Memory: one record per task plus the bars, which are at most
-// bar_limit or what the picture needs at its resolution, and never more than the slices.
+// with its task's newest bar. Memory: one record per task plus the bars, which are never more
+// than the slices and at most about keep_bars or what the picture needs at its resolution (a
+// few bars per column and task).
 #include "schedview.h"
+
+#include <algorithm>
 
 static int64_t round_down(int64_t t, int64_t grain) {
     return t / grain * grain;
@@ -56,11 +61,17 @@ static void regrain(view &v, int64_t grain) {
     v.bars.resize(kept);
 }
 
-static void coarsen(view &v) {
-    while (v.bars.size() > v.bar_limit / 2 && v.grain * 2 * 4 * v.resolution <= v.clock)
+// Rounds the bars to coarser grains while more than half of keep_bars are used and the grain
+// can still grow.
+static void thin(view &v) {
+    while (v.bars.size() > v.keep_bars / 2 && v.grain * 2 * 4 * v.resolution <= v.clock)
         regrain(v, v.grain * 2);
-    if (v.bars.size() > v.bar_limit / 2)
-        v.bar_limit *= 2;
+}
+
+// Thins the bars as far as the end of the trace allows, so that a long trace is drawn (and
+// written as SVG) from few bars.
+void finish_bars(view &v) {
+    thin(v);
 }
 
 // Adds one slice of the trace. Slices must come in clock order, none before v.clock.
@@ -81,6 +92,8 @@ void add_slice(view &v, const std::string &name, int64_t start, int64_t length) 
     v.clock = start + length;
     size_t kept = v.bars.size();
     keep_bar(v, i, round_down(start, v.grain), round_up(start + length, v.grain), &kept);
-    if (v.bars.size() > v.bar_limit)
-        coarsen(v);
+    if (v.bars.size() > v.bar_limit) {
+        thin(v);
+        v.bar_limit = std::max(v.keep_bars, 2 * v.bars.size());
+    }
 }
