@@ -29,7 +29,7 @@ struct view {
     std::vector<view_task> tasks;
     std::unordered_map<std::string, int64_t> index; // task name -> index in tasks
     std::vector<view_bar> bars;                     // in clock order
-    int64_t grain = 1;        // bars start and end on multiples of this many clock units
+    int64_t merge_gap = 0;    // bars of one task closer than this many clock units are merged
     size_t keep_bars = 65536; // thin the bars out when there are more than this
     size_t bar_limit = 65536; // the number of bars at which to try next
     int64_t resolution = 80;  // the most columns or pixels that the time axis will have

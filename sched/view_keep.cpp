@@ -1,42 +1,31 @@
 // Keeps a schedsim trace for schedview: the figures of every task and the bars of the timeline.
 //
 // The timeline is scaled to the end time, which is known only when the trace is over, and a
-// trace may have millions of slices. So the slices are kept as bars, and the bars are thinned
-// out as they come:
-// - at first every slice is kept as it is (grain 1);
-// - when there are more than keep_bars bars, the grain is doubled: each bar's start is rounded
-//   down and its end up to a multiple of the grain, and bars of one task that then touch or
-//   overlap become one. This repeats until at most half of keep_bars is used;
-// - the grain never grows past a quarter of a column (clock / (4 * resolution), and the end is
-//   at least the clock), so every edge still lands within a quarter column of its place. When
-//   the grain cannot grow yet, the picture needs those bars: the next try waits until their
-//   number has doubled (bar_limit);
-// - at the end of the trace the bars are thinned once more, now against the end time.
-// Slices come in clock order, so the bars stay in clock order and a new slice can only merge
-// with its task's newest bar. Memory: one record per task plus the bars, which are never more
-// than the slices and at most about keep_bars or what the picture needs at its resolution (a
-// few bars per column and task).
+// trace may have millions of slices. So the slices are kept as bars, thinned out as they come:
+// - at first every slice is a bar of its own;
+// - when there are more than keep_bars bars, bars of one task with a gap of less than merge_gap
+//   clock units between them become one bar that covers the gap. merge_gap doubles until at most
+//   half of keep_bars are used, but it never passes clock / resolution: such a gap is less than
+//   one column (or pixel) of the picture, whose end time is at least the clock;
+// - when merge_gap cannot grow yet, the picture needs those bars, and the next try waits until
+//   their number has doubled (bar_limit);
+// - at the end of the trace the bars are thinned once more.
+// A bar's edges are always those of real slices. Slices come in clock order, so the bars stay in
+// order of their starts and a new slice can only merge with its task's newest bar. Memory: one
+// record per task plus the bars, which are never more than the slices and at most about
+// keep_bars or what the picture needs, one or two bars per column and task.
 #include "schedview.h"
 
 #include <algorithm>
 
-static int64_t round_down(int64_t t, int64_t grain) {
-    return t / grain * grain;
-}
-
-static int64_t round_up(int64_t t, int64_t grain) {
-    return (t + grain - 1) / grain * grain;
-}
-
 // Appends the bar [start, end) of task i at bars[*kept], or merges it into the task's newest
-// bar once slices are rounded (exact slices stay one bar each).
+// bar when the gap between them is less than merge_gap.
 static void keep_bar(view &v, int64_t i, int64_t start, int64_t end, size_t *kept) {
     view_task &t = v.tasks[static_cast<size_t>(i)];
-    if (v.grain > 1 && t.last_bar >= 0) {
+    if (t.last_bar >= 0) {
         view_bar &last = v.bars[static_cast<size_t>(t.last_bar)];
-        if (last.end >= start) {
-            if (end > last.end)
-                last.end = end;
+        if (start - last.end < v.merge_gap) {
+            last.end = std::max(last.end, end);
             return;
         }
     }
@@ -48,24 +37,27 @@ static void keep_bar(view &v, int64_t i, int64_t start, int64_t end, size_t *kep
     ++*kept;
 }
 
-// Rounds every bar to a coarser grain and merges what then meets, in place.
-static void regrain(view &v, int64_t grain) {
-    v.grain = grain;
+// Merges the bars again, in place, after merge_gap has grown.
+static void remerge(view &v) {
     for (view_task &t : v.tasks)
         t.last_bar = -1;
     size_t kept = 0;
     for (size_t i = 0; i < v.bars.size(); ++i) {
         view_bar b = v.bars[i];
-        keep_bar(v, b.task, round_down(b.start, grain), round_up(b.end, grain), &kept);
+        keep_bar(v, b.task, b.start, b.end, &kept);
     }
     v.bars.resize(kept);
 }
 
-// Rounds the bars to coarser grains while more than half of keep_bars are used and the grain
-// can still grow.
+// Doubles merge_gap while more than half of keep_bars are used and it may still grow.
 static void thin(view &v) {
-    while (v.bars.size() > v.keep_bars / 2 && v.grain * 2 * 4 * v.resolution <= v.clock)
-        regrain(v, v.grain * 2);
+    for (;;) {
+        int64_t gap = std::max<int64_t>(1, 2 * v.merge_gap);
+        if (v.bars.size() <= v.keep_bars / 2 || gap * v.resolution > v.clock)
+            return;
+        v.merge_gap = gap;
+        remerge(v);
+    }
 }
 
 // Thins the bars as far as the end of the trace allows, so that a long trace is drawn (and
@@ -91,7 +83,7 @@ void add_slice(view &v, const std::string &name, int64_t start, int64_t length) 
     ++t.slices;
     v.clock = start + length;
     size_t kept = v.bars.size();
-    keep_bar(v, i, round_down(start, v.grain), round_up(start + length, v.grain), &kept);
+    keep_bar(v, i, start, start + length, &kept);
     if (v.bars.size() > v.bar_limit) {
         thin(v);
         v.bar_limit = std::max(v.keep_bars, 2 * v.bars.size());

@@ -102,9 +102,8 @@ void write_svg(const view &v, FILE *out) {
         fputs("</text>\n", out);
     }
     for (const view_bar &b : v.bars) {
-        int64_t end = std::min(b.end, v.end);
         double x = left + static_cast<double>(b.start) * scale;
-        double w = std::max(static_cast<double>(end - b.start) * scale, 1.0);
+        double w = std::max(static_cast<double>(b.end - b.start) * scale, 1.0);
         const view_task &t = v.tasks[static_cast<size_t>(b.task)];
         fprintf(out, "<rect x=\"%.2f\" y=\"%d\" width=\"%.2f\" height=\"%d\" fill=\"", x,
                 TOP + ROW * static_cast<int>(b.task), w, BAR);
@@ -112,7 +111,7 @@ void write_svg(const view &v, FILE *out) {
         fputs("\" stroke=\"white\" stroke-width=\"0.5\"><title>", out);
         put_escaped(out, t.name);
         fprintf(out, ": %lld to %lld</title></rect>\n", static_cast<long long>(b.start),
-                static_cast<long long>(end));
+                static_cast<long long>(b.end));
     }
 
     // The time axis: a tick every step with its clock value, and the end time at the right.

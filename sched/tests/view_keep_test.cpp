@@ -44,8 +44,8 @@ TEST(ViewKeep, CoarsenedBarsDrawTheSamePictureAsEverySlice) {
     exact.keep_bars = exact.bar_limit = SIZE_MAX; // keeps every slice
     feed(exact);
     feed(coarse);
-    ASSERT_EQ(exact.grain, 1);
-    EXPECT_GT(coarse.grain, 1);
+    ASSERT_EQ(exact.merge_gap, 0);
+    EXPECT_GT(coarse.merge_gap, 0);
     EXPECT_LT(coarse.bars.size(), 100u);
     EXPECT_GT(exact.bars.size(), 100000u);
     std::string want = "AAAA " + std::string(50, '#') + "\n" + "BBBB " + std::string(20, ' ') +

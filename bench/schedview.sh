@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Times schedview on schedsim traces of 100,000, 1,000,000 and 4,000,000 slices (100 tasks in
+# round robin), side by side with `wc -l` reading the same trace, and shows schedview's peak
+# memory (with --svg, so both pictures are made). The time per line should stay close to flat and
+# the memory should not grow with the number of slices.
+# Usage: bench/schedview.sh [build-dir]
+set -euo pipefail
+build=${1:-build}
+sim="$build/bin/schedsim" view="$build/bin/schedview"
+for bin in "$sim" "$view"; do
+    [ -x "$bin" ] || { echo "build first: $bin not found" >&2; exit 1; }
+done
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+seconds() { # seconds COMMAND...: the best of three runs with the trace on standard input
+    local start end best=""
+    for _ in 1 2 3; do
+        start=$(date +%s.%N)
+        "$@" < "$tmp/trace" > /dev/null
+        end=$(date +%s.%N)
+        best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN {
+            t = e - s; printf "%.3f", (b == "" || t < b) ? t : b }')
+    done
+    echo "$best"
+}
+
+printf '%10s %12s %10s %8s %14s %8s %12s\n' slices schedview "wc -l" ratio "ns per line" flat "peak KiB"
+base=""
+for slices in 100000 1000000 4000000; do
+    # 100 tasks of equal length, 80 a slice: slices / 100 slices each.
+    awk -v len=$((slices / 100 * 80)) 'BEGIN { for (i = 0; i < 100; i++) printf "n 0 T%d %d %d\n", i, len, i }' \
+        > "$tmp/tasks"
+    "$sim" < "$tmp/tasks" > "$tmp/trace"
+    lines=$(wc -l < "$tmp/trace")
+    view_s=$(seconds "$view" --svg "$tmp/run.svg")
+    wc_s=$(seconds wc -l)
+    peak=$( { /usr/bin/time -f %M "$view" --svg "$tmp/run.svg" < "$tmp/trace" > /dev/null; } 2>&1 )
+    per=$(awk -v t="$view_s" -v n="$lines" 'BEGIN { print t / n * 1e9 }')
+    [ -n "$base" ] || base=$per
+    awk -v n="$slices" -v v="$view_s" -v w="$wc_s" -v per="$per" -v base="$base" -v peak="$peak" 'BEGIN {
+        printf "%10d %12.3f %10.3f %8.1f %14.1f %8.2f %12d\n", n, v, w, (w > 0 ? v / w : 0), per, per / base, peak }'
+done
