@@ -3,11 +3,17 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <regex>
 
 namespace {
 
 using namespace demo_test;
+
+// True when s is "0x" and from min to max lowercase hexadecimal digits.
+bool is_hex_field(const std::string &s, size_t min, size_t max) {
+    if (s.size() < 2 + min || s.size() > 2 + max || s.compare(0, 2, "0x") != 0)
+        return false;
+    return s.find_first_not_of("0123456789abcdef", 2) == std::string::npos;
+}
 
 struct sizes {
     int min = 400, max = 4000, unit = 1;
@@ -35,15 +41,17 @@ std::vector<unsigned> expected_sizes(int active, int count, sizes s = {}) {
 std::vector<unsigned> listed_sizes(const run_result &r) {
     EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
     EXPECT_EQ(r.err, "");
-    static const std::regex line("0x([0-9a-f]{8,16}) 0x([0-9a-f]{8})");
     std::vector<unsigned> out;
     for (const auto &l : split_lines(r.out)) {
-        std::smatch m;
-        EXPECT_TRUE(std::regex_match(l, m, line)) << "bad line: " << l;
-        if (m.empty())
+        size_t blank = l.find(' ');
+        std::string addr = l.substr(0, blank);
+        std::string size = blank == std::string::npos ? "" : l.substr(blank + 1);
+        if (!is_hex_field(addr, 8, 16) || !is_hex_field(size, 8, 8)) {
+            ADD_FAILURE() << "bad line: " << l;
             continue;
-        EXPECT_NE(std::stoull(m[1], nullptr, 16), 0u) << l;
-        out.push_back(static_cast<unsigned>(std::stoul(m[2], nullptr, 16)));
+        }
+        EXPECT_NE(std::stoull(addr, nullptr, 16), 0u) << l;
+        out.push_back(static_cast<unsigned>(std::stoul(size, nullptr, 16)));
     }
     return out;
 }

@@ -37,13 +37,13 @@ std::string read_lines(child_process &child, size_t n, double seconds) {
     return err;
 }
 
-// The first and last address of the first private mapping of pid at least size bytes long.
-bool find_mapping(pid_t pid, size_t size, unsigned long &begin, unsigned long &end) {
+// The first and last address of a private mapping of pid that may hold the pool and little more.
+bool find_mapping(pid_t pid, unsigned long &begin, unsigned long &end) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     std::string line;
     while (std::getline(maps, line))
-        if (sscanf(line.c_str(), "%lx-%lx", &begin, &end) == 2 && end - begin >= size &&
-            line.find(" rw-p ") != std::string::npos)
+        if (sscanf(line.c_str(), "%lx-%lx", &begin, &end) == 2 && end - begin >= POOL_SIZE &&
+            end - begin <= POOL_SIZE + (1 << 20) && line.find(" rw-p ") != std::string::npos)
             return true;
     return false;
 }
@@ -51,7 +51,7 @@ bool find_mapping(pid_t pid, size_t size, unsigned long &begin, unsigned long &e
 // After a full pass, the pool, wherever it starts in its mapping, holds 0, 1, ..., 255, 0, ...
 void expect_pool_pattern(pid_t pid) {
     unsigned long begin = 0, end = 0;
-    ASSERT_TRUE(find_mapping(pid, POOL_SIZE, begin, end)) << "no mapping of 100 MiB";
+    ASSERT_TRUE(find_mapping(pid, begin, end)) << "no mapping of 100 MiB";
     int fd = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0) << strerror(errno);
     std::string bytes(end - begin, '\0');
@@ -72,9 +72,9 @@ void expect_pool_pattern(pid_t pid) {
                 return false;
         return true;
     };
-    while (start + POOL_SIZE <= bytes.size() && !follows(start, 512))
+    while (start + POOL_SIZE <= bytes.size() && start < 65536 && !follows(start, 512))
         start++;
-    ASSERT_LE(start + POOL_SIZE, bytes.size()) << "the pool's pattern is not there";
+    ASSERT_TRUE(start < 65536 && start + POOL_SIZE <= bytes.size()) << "no pattern in the pool";
     EXPECT_TRUE(follows(start, POOL_SIZE)) << "the pool's pattern breaks off";
 }
 
@@ -127,6 +127,9 @@ struct limited_lockpool {
 };
 
 TEST(Lockpool, LockFailsUnderALockedMemoryLimit) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer replaces mlock with a call that does nothing and succeeds";
+#endif
     struct limit_case {
         const char *kib;
         std::string err;
@@ -147,6 +150,9 @@ TEST(Lockpool, LockFailsUnderALockedMemoryLimit) {
 }
 
 TEST(Lockpool, LockedPoolStaysResident) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer replaces mlock with a call that does nothing and succeeds";
+#endif
     // Root may lock without limit; anyone else needs a limit above the pool and a page.
     rlimit rl{};
     getrlimit(RLIMIT_MEMLOCK, &rl);

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <regex>
 
 namespace {
 
@@ -17,7 +16,11 @@ void expect_shared_counting(const run_result &r) {
     EXPECT_EQ(r.out, "");
     std::vector<std::string> lines = split_lines(r.err);
     ASSERT_GE(lines.size(), 4u) << r.err;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex("mapped [0-9a-f]{8,16}"))) << lines[0];
+    // "mapped " and the address in 8 to 16 lowercase hexadecimal digits.
+    std::string addr = lines[0].substr(std::min<size_t>(7, lines[0].size()));
+    EXPECT_TRUE(lines[0].compare(0, 7, "mapped ") == 0 && addr.size() >= 8 && addr.size() <= 16 &&
+                addr.find_first_not_of("0123456789abcdef") == std::string::npos)
+        << lines[0];
     EXPECT_EQ(lines.back(), "end parent 10000 10000");
     int next = 1, start_child = -1, end_child = -1;
     for (size_t i = 1; i + 1 < lines.size(); i++) {
