@@ -14,10 +14,11 @@
 static const size_t POOL_SIZE = 104857600; // 100 MiB, a multiple of 256
 
 // One pass: each byte in turn gets the low 8 bits of a running count, so byte i gets i mod 256.
-// The count is unsigned so that it wraps around instead of overflowing after 20 passes.
-static unsigned write_pool(unsigned char *pool, unsigned value) {
+// Only those 8 bits are kept: an unsigned char wraps around (where an int would overflow after
+// 20 passes), and the compiler can then write 16 or 32 bytes per instruction.
+static unsigned char write_pool(unsigned char *pool, unsigned char value) {
     for (size_t i = 0; i < POOL_SIZE; i++)
-        pool[i] = static_cast<unsigned char>(value++);
+        pool[i] = value++;
     return value;
 }
 
@@ -32,7 +33,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     bool lock = strtol(argv[1], nullptr, 10) != 0;
-    unsigned value = 0;
+    unsigned char value = 0;
     long pass = 0;
     if (lock) {
         // C++ forbids taking the address of main, so lock the page of the code that runs the
