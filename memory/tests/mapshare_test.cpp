@@ -9,40 +9,48 @@ namespace {
 
 using namespace demo_test;
 
-// Checks one run's lines: the mapping's address, the child's start and end (at 1000 or more),
-// the parent's 10000 counts in order and its last line.
+// Takes the line that starts with prefix (and holds a number) out of text; its value goes to value
+// and its position in text is returned (npos when there is none). A child's line may fall
+// anywhere, even after the parent's "end parent 10000 ", which has no newline.
+size_t take_line(std::string &text, const std::string &prefix, int &value) {
+    size_t at = text.find(prefix);
+    if (at == std::string::npos)
+        return at;
+    size_t nl = text.find('\n', at);
+    size_t end = nl == std::string::npos ? text.size() : nl + 1;
+    value = atoi(text.substr(at + prefix.size(), end - at - prefix.size()).c_str());
+    text.erase(at, end - at);
+    return at;
+}
+
+// Checks one run's output: the mapping's address, the child's start and its end (at 1000 or
+// more), and, around the child's lines, the parent's 10000 counts in order and its last line.
 void expect_shared_counting(const run_result &r) {
     EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r);
     EXPECT_EQ(r.out, "");
-    std::vector<std::string> lines = split_lines(r.err);
-    ASSERT_GE(lines.size(), 4u) << r.err;
+    std::string rest = r.err;
+    int start_value = -1, end_value = -1;
+    size_t start_at = take_line(rest, "start child ", start_value);
+    size_t end_at = take_line(rest, "end child ", end_value);
+    ASSERT_NE(start_at, std::string::npos) << "no start child line";
+    ASSERT_NE(end_at, std::string::npos) << "no end child line";
+    EXPECT_LE(start_at, end_at);
+    EXPECT_GE(start_value, 0);
+    EXPECT_GE(end_value, 1000);
+    EXPECT_LE(end_value, 10000);
+
     // "mapped " and the address in 8 to 16 lowercase hexadecimal digits.
-    std::string addr = lines[0].substr(std::min<size_t>(7, lines[0].size()));
-    EXPECT_TRUE(lines[0].compare(0, 7, "mapped ") == 0 && addr.size() >= 8 && addr.size() <= 16 &&
-                addr.find_first_not_of("0123456789abcdef") == std::string::npos)
-        << lines[0];
-    EXPECT_EQ(lines.back(), "end parent 10000 10000");
-    int next = 1, start_child = -1, end_child = -1;
-    for (size_t i = 1; i + 1 < lines.size(); i++) {
-        int v = 0;
-        if (sscanf(lines[i].c_str(), "parent %d", &v) == 1 &&
-            lines[i] == "parent " + std::to_string(v)) {
-            EXPECT_EQ(v, next) << "line " << i;
-            next = v + 1;
-        } else if (sscanf(lines[i].c_str(), "start child %d", &v) == 1 && start_child < 0) {
-            start_child = static_cast<int>(i);
-            EXPECT_LE(v, 1000) << lines[i];
-        } else if (sscanf(lines[i].c_str(), "end child %d", &v) == 1 && end_child < 0) {
-            end_child = static_cast<int>(i);
-            EXPECT_GE(v, 1000) << lines[i];
-            EXPECT_LE(v, 10000) << lines[i];
-        } else {
-            ADD_FAILURE() << "unexpected line " << i << ": " << lines[i];
-        }
-    }
-    EXPECT_EQ(next, 10001);
-    EXPECT_GT(start_child, 0);
-    EXPECT_GT(end_child, start_child);
+    size_t nl = rest.find('\n');
+    ASSERT_NE(nl, std::string::npos) << rest;
+    std::string addr = rest.substr(0, nl);
+    EXPECT_TRUE(addr.compare(0, 7, "mapped ") == 0 && addr.size() >= 15 && addr.size() <= 23 &&
+                addr.find_first_not_of("0123456789abcdef", 7) == std::string::npos)
+        << addr;
+    std::string parent;
+    for (int i = 1; i <= 10000; i++)
+        parent += "parent " + std::to_string(i) + "\n";
+    parent += "end parent 10000 10000\n";
+    EXPECT_TRUE(rest.substr(nl + 1) == parent) << "the parent's lines differ:\n" << rest;
 }
 
 run_result mapshare(const std::vector<std::string> &args = {}) {
