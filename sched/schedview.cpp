@@ -163,9 +163,11 @@ static void write_svg_file(const char *path) {
     }
 }
 
-[[noreturn]] static void usage() {
-    fprintf(stderr, "usage: schedview [--unicode] [--svg FILE] < schedsim-output\n");
-    exit(1);
+// Prints the usage line: on standard output when asked for, else on standard error as a fault.
+[[noreturn]] static void usage(bool asked) {
+    fprintf(asked ? stdout : stderr,
+            "usage: schedview [--unicode] [--svg FILE] < schedsim-output\n");
+    exit(asked ? 0 : 1);
 }
 
 int main(int argc, char **argv) {
@@ -177,7 +179,7 @@ int main(int argc, char **argv) {
         else if (strcmp(argv[i], "--svg") == 0 && i + 1 < argc && svg_path == nullptr)
             svg_path = argv[++i];
         else
-            usage();
+            usage(strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0);
     }
     int width = output_width();
     v.resolution = svg_path != nullptr && width < SVG_BAR_PIXELS ? SVG_BAR_PIXELS : width;

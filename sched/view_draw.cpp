@@ -49,11 +49,15 @@ static int64_t column_at(int64_t t, int64_t end, int64_t columns) {
     return std::min(columns, (2 * t * columns + end) / (2 * end));
 }
 
-static void put_line(FILE *out, const std::string &line, bool unicode) {
-    size_t n = line.find_last_not_of(' ');
+// Writes a label as it is and a drawing without its trailing blanks, the drawing's '#', '-'
+// and '+' as block and line characters when unicode is set.
+static void put_line(FILE *out, const std::string &label, const std::string &drawing,
+                     bool unicode) {
+    size_t n = drawing.find_last_not_of(' ');
     n = n == std::string::npos ? 0 : n + 1;
+    put(out, label);
     for (size_t i = 0; i < n; ++i) {
-        char c = line[i];
+        char c = drawing[i];
         if (unicode && c == '#')
             fputs("\u2588", out); // full block
         else if (unicode && c == '-')
@@ -100,7 +104,7 @@ void draw_timeline(const view &v, FILE *out, int width, bool unicode) {
             }
             std::fill(row.begin() + from, row.begin() + to, '#');
         }
-        put_line(out, padded(cut_name(v.tasks[i].name, label), label) + " " + row, unicode);
+        put_line(out, padded(cut_name(v.tasks[i].name, label), label + 1), row, unicode);
     }
 
     // The scale: a tick every step with its clock value, and the end time at the right.
@@ -122,8 +126,8 @@ void draw_timeline(const view &v, FILE *out, int width, bool unicode) {
     axis[static_cast<size_t>(columns)] = '+';
     values.replace(static_cast<size_t>(std::max<int64_t>(0, end_at)), end_text.size(), end_text);
     std::string indent(label + 1, ' ');
-    put_line(out, indent + axis, unicode);
-    put_line(out, indent + values, false);
+    put_line(out, indent, axis, unicode);
+    put_line(out, indent, values, false);
 }
 
 static size_t digits(int64_t n) {

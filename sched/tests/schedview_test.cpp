@@ -120,6 +120,12 @@ TEST(Schedview, UnicodeDrawsTheSameBarsWithBlocks) {
         }
     }
     EXPECT_EQ(count(got[3], "\u252c"), count(want[3], "+"));
+    // Names are never redrawn, whatever characters they hold.
+    std::string named = schedview("0\t#-+: 10\n10\tend:\n\naverage waiting time = 0\n"
+                                  "average turn around time = 10\n",
+                                  {"--unicode"}, "20")
+                            .out;
+    EXPECT_EQ(named.rfind("#-+ \u2588\u2588", 0), 0u) << named;
 }
 
 // The timeline's widest line is its axis, which fills the width but its last column.
@@ -280,6 +286,8 @@ TEST(Schedview, UsageAndSvgFileErrors) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("usage: schedview", 0), 0u) << r.err;
     }
+    expect_output(schedview(jobs, {"--help"}),
+                  "usage: schedview [--unicode] [--svg FILE] < schedsim-output\n");
     run_result r = schedview(jobs, {"--svg", "/dev/null/x.svg"});
     EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
     EXPECT_NE(r.err.find("/dev/null/x.svg"), std::string::npos) << r.err;
