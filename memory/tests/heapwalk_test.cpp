@@ -128,11 +128,11 @@ TEST(Heapwalk, BadSettingsAreRefused) {
     }
 }
 
-// Runs heapwalk with an address-space limit of 256 MiB, so that no run can take the machine's
+// Runs heapwalk with an address-space limit of 128 MiB, so that no run can take the machine's
 // memory whatever it asks for.
 run_result heapwalk_limited(const std::string &args) {
     return run_program(
-        {"/bin/sh", "-c", "ulimit -v 262144 && exec " + bin_path("heapwalk") + args});
+        {"/bin/sh", "-c", "ulimit -v 131072 && exec " + bin_path("heapwalk") + args});
 }
 
 TEST(Heapwalk, AllocationFailureIsAnErrorNotSuccess) {
