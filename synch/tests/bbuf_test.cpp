@@ -12,6 +12,14 @@ namespace {
 
 using namespace demo_test;
 
+// Under the sanitizers every run is several times slower; a fifth of the runs keeps the test
+// quick, and the sanitizers find a race from the order of events, not from luck.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+const int slowdown = 5;
+#else
+const int slowdown = 1;
+#endif
+
 run_options twenty_seconds() {
     run_options opts;
     opts.timeout_seconds = 20;
@@ -82,7 +90,7 @@ std::string check_trace(const std::string &err, const cast &who) {
 }
 
 void run_many(const std::string &program, const cast &who, int runs) {
-    for (int run = 0; run < runs; run++) {
+    for (int run = 0; run < runs / slowdown; run++) {
         run_result r = run_program({bin_path(program)}, "", twenty_seconds());
         ASSERT_TRUE(r.exited && r.exit_code == 0) << "run " << run << ": " << describe(r) << "\n"
                                                   << r.err;

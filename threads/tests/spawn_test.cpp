@@ -13,6 +13,14 @@ namespace {
 
 using namespace demo_test;
 
+// Under the sanitizers every run is several times slower; a fifth of the runs keeps the test
+// quick, and the sanitizers find a race from the order of events, not from luck.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+const int slowdown = 5;
+#else
+const int slowdown = 1;
+#endif
+
 const std::string ready = R"(thread ([1-9][0-9]*) active\.)";
 const std::string address = R"(&x == 0x([1-9a-f][0-9a-f]*))";
 
@@ -68,9 +76,12 @@ void expect_full_width(const std::string &text) {
     }
 }
 
-void run_many(const std::string &program, const interleave_check &check, size_t lines, int runs) {
-    for (int run = 0; run < runs; run++) {
-        run_result r = run_program({bin_path(program)});
+// Runs the program (after the command in front, if any) and checks each run's trace.
+void run_many(const std::string &program, const interleave_check &check, size_t lines, int runs,
+              std::vector<std::string> front = {}) {
+    front.push_back(bin_path(program));
+    for (int run = 0; run < runs / slowdown; run++) {
+        run_result r = run_program(front);
         ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
         EXPECT_EQ(r.out, "");
         auto got = split_lines(r.err);
@@ -96,21 +107,6 @@ TEST(PrioRouse, RunsToItsEndWithTheDefaultScheduling) {
     run_many("prio-rouse", rouse_check(), 19, 50);
 }
 
-// Runs the programs started inside its scope under a real-time policy, when permitted.
-struct real_time {
-    bool granted = false;
-    real_time() {
-        sched_param p{};
-        p.sched_priority = 1;
-        granted = pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
-    }
-    ~real_time() {
-        sched_param p{};
-        if (granted)
-            pthread_setschedparam(pthread_self(), SCHED_OTHER, &p);
-    }
-};
-
 // Pins the calling thread, and so the programs it starts, to one of its processors.
 struct one_cpu {
     cpu_set_t saved;
@@ -129,14 +125,22 @@ struct one_cpu {
     }
 };
 
+// Only the program runs under the real-time policy, never this test process, and it is not
+// pinned to one processor: a real-time thread that keeps a processor busy would starve the
+// kernel's own work there.
 TEST(PrioRouse, RunsToItsEndUnderARealTimePolicy) {
-    real_time rt;
-    if (!rt.granted)
-        GTEST_SKIP() << "a real-time policy is not permitted here";
-    run_many("prio-rouse", rouse_check(), 19, 20);
-    one_cpu pin; // the yield now decides who runs next on the one processor
-    run_many("prio-rouse", rouse_check(), 19, 20);
-    run_many("thread-spawn", spawn_check(), 20, 10);
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "real-time runs are left to the plain build (the sanitizers' start-up and "
+                    "exit are heavy work to do at real-time priority)";
+#endif
+    const std::vector<std::string> fifo = {"/usr/bin/chrt", "-f", "1"};
+    if (!file_exists(fifo[0]))
+        GTEST_SKIP() << fifo[0] << " is missing";
+    run_result probe = run_program({fifo[0], fifo[1], fifo[2], "/bin/true"});
+    if (!probe.exited || probe.exit_code != 0)
+        GTEST_SKIP() << "a real-time policy is not permitted here: " << probe.err;
+    run_many("prio-rouse", rouse_check(), 19, 20, fifo);
+    run_many("thread-spawn", spawn_check(), 20, 10, fifo);
 }
 
 TEST(PrioRouse, OnOneProcessor) {

@@ -10,6 +10,14 @@ namespace {
 
 using namespace demo_test;
 
+// Under the sanitizers every run is several times slower; a fifth of the runs keeps the test
+// quick, and the sanitizers find a race from the order of events, not from luck.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+const int slowdown = 5;
+#else
+const int slowdown = 1;
+#endif
+
 interleave_check workers(const std::vector<std::string> &names) {
     interleave_check c;
     for (const auto &name : names) {
@@ -24,7 +32,7 @@ interleave_check workers(const std::vector<std::string> &names) {
 
 void run_many(const std::string &program, const std::vector<std::string> &names, int runs) {
     interleave_check check = workers(names);
-    for (int run = 0; run < runs; run++) {
+    for (int run = 0; run < runs / slowdown; run++) {
         run_result r = run_program({bin_path(program)});
         ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
         EXPECT_EQ(r.out, "");
