@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <sched.h>
 #include <set>
 
@@ -94,7 +93,8 @@ void run_many(const std::string &program, const interleave_check &check, size_t 
         for (const auto &line : got)
             if (line.rfind("&x == ", 0) == 0)
                 xs.insert(line);
-        EXPECT_EQ(xs.size(), check.writers[1].steps.size() == 4 ? 3u : 0u) << r.err;
+        // thread-spawn's workers, alive together, have their x in three different stacks.
+        EXPECT_EQ(xs.size(), check.x_below_own_id ? 3u : 0u) << r.err;
     }
 }
 
@@ -151,7 +151,7 @@ TEST(PrioRouse, OnOneProcessor) {
 
 // The checker must catch a line out of its thread's order and an identifier that is not the
 // writer's own.
-TEST(ThreadSpawn, CheckerRejectsBrokenTraces) {
+TEST(PrioRouse, CheckerRejectsBrokenTraces) {
     std::vector<std::string> good = {"creating process_A() ...", "done.",
                                      "creating process_B() ...", "done.",
                                      "creating process_C() ...", "done.",
