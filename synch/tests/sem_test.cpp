@@ -109,20 +109,22 @@ TEST_F(CountingSemaphore, OneVReleasesExactlyOneOfTwoWaiters) {
 }
 
 // Several threads use a count of 2 as a gate: never more than two inside, and every unit
-// comes back, even when a thread slips in between a V's unlock and its signal.
+// comes back. A thread that slips in between a V's unlock and its signal takes the unit first;
+// the woken waiter must then wait again, or a third thread would get in.
 TEST_F(CountingSemaphore, NoUnitLostOrDoubledUnderContention) {
     sem_t s;
     sem_init(&s, 2);
     std::atomic<int> inside{0}, most{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; t++)
+    for (int t = 0; t < 6; t++)
         threads.emplace_back([&] {
-            for (int i = 0; i < 5000; i++) {
+            for (int i = 0; i < 2000; i++) {
                 sem_p(&s);
                 int now = ++inside;
                 int seen = most;
                 while (now > seen && !most.compare_exchange_weak(seen, now)) {
                 }
+                std::this_thread::yield(); // stay inside a while, so that others pile up
                 inside--;
                 sem_v(&s);
             }
