@@ -6,95 +6,34 @@
 //
 // Usage: mapcopy from_file to_file
 // Try:   mapcopy /etc/services copy && cmp /etc/services copy && echo same
-#include <cerrno>
+#include "mapfile.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-// Writes all n bytes, going on after a short write; false on an error.
-static bool write_all(int fd, const char *p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w < 0)
-            return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 int main(int argc, char **argv) {
-    int from = -1, to = -1;
-    struct stat from_st, to_st;
-    if (argc != 3) {
-        fprintf(stderr, "Usage: %s from_file to_file", argv[0]);
-        return 1;
-    }
-    if ((from = open(argv[1], O_RDONLY)) == -1) {
-        fprintf(stderr, "can't open %s\n", argv[1]);
-        perror(nullptr);
-        return 1;
-    }
-    if (fstat(from, &from_st) == -1) {
-        fprintf(stderr, "can't fstat %s\n", argv[1]);
-        return 1;
-    }
-    size_t size = static_cast<size_t>(from_st.st_size);
-    // A mapping cannot be empty: an empty source only needs an empty destination.
-    void *src = nullptr;
-    if (size > 0 && (src = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, from, 0)) == MAP_FAILED) {
-        fprintf(stderr, "Can't mmap from\n");
-        perror(nullptr);
-        return 1;
-    }
-    if ((to = open(argv[2], O_RDWR | O_CREAT, 0666)) == -1) {
-        fprintf(stderr, "can't open %s\n", argv[2]);
-        perror(nullptr);
-        return 1;
-    }
-    // Growing or truncating the source itself would destroy what is being copied.
-    if (fstat(to, &to_st) == -1) {
-        fprintf(stderr, "can't fstat %s\n", argv[2]);
-        return 1;
-    }
-    if (to_st.st_dev == from_st.st_dev && to_st.st_ino == from_st.st_ino) {
-        fprintf(stderr, "%s and %s are the same file\n", argv[1], argv[2]);
-        return 1;
-    }
-
-    if (size > 0) {
+    copy_files c;
+    open_copy(argc, argv, O_RDWR, &c);
+    if (c.size > 0) {
         // Grow the destination by writing its last 4 bytes (at 0 for a shorter source), so that
         // every page of the mapping below has file behind it.
         static const char zeros[4] = {0, 0, 0, 0};
-        off_t last = size >= 4 ? from_st.st_size - 4 : 0;
-        if (lseek(to, last, SEEK_SET) == -1 || !write_all(to, zeros, sizeof zeros)) {
-            fprintf(stderr, "can't write %s\n", argv[2]);
-            perror(nullptr);
-            return 1;
-        }
-        void *dst = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, to, 0);
-        if (dst == MAP_FAILED) {
-            fprintf(stderr, "Can't mmap to\n");
-            perror(nullptr);
-            return 1;
-        }
-        memcpy(dst, src, size);
+        off_t last = c.size >= 4 ? static_cast<off_t>(c.size - 4) : 0;
+        if (lseek(c.to, last, SEEK_SET) == -1 || !write_all(c.to, zeros, sizeof zeros))
+            copy_failed("can't write %s\n", c.to_name);
+        void *dst = mmap(nullptr, c.size, PROT_READ | PROT_WRITE, MAP_SHARED, c.to, 0);
+        if (dst == MAP_FAILED)
+            copy_failed("Can't mmap to\n", nullptr);
+        memcpy(dst, c.src, c.size);
         // MS_ASYNC schedules the write-back of the pages and does not wait for it.
-        if (msync(dst, size, MS_ASYNC) != 0) {
+        if (msync(dst, c.size, MS_ASYNC) != 0) {
             fprintf(stderr, "msync failure\n");
             return 1;
         }
     }
-    // Cut off what an older, longer destination had beyond the source's length.
-    if (ftruncate(to, from_st.st_size) == -1) {
-        fprintf(stderr, "Can't ftruncate\n");
-        perror(nullptr);
-        return 1;
-    }
+    truncate_copy(&c);
     return 0;
 }

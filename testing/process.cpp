@@ -203,6 +203,24 @@ std::string describe(const run_result &r) {
     return "signal " + std::to_string(r.signal) + " (" + strsignal(r.signal) + ")";
 }
 
+one_cpu::one_cpu() {
+    CPU_ZERO(&saved);
+    if (sched_getaffinity(0, sizeof saved, &saved) != 0)
+        return;
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &saved))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
+one_cpu::~one_cpu() {
+    if (pinned)
+        sched_setaffinity(0, sizeof saved, &saved);
+}
+
 std::vector<std::string> split_lines(const std::string &text) {
     std::vector<std::string> lines;
     size_t start = 0;

@@ -1,6 +1,7 @@
 // Test support: run the suite's programs as a student would and capture what they do.
 #pragma once
 
+#include <sched.h>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -70,6 +71,26 @@ struct temp_dir {
 void write_file(const std::string &path, const std::string &bytes);
 std::string read_file(const std::string &path);
 bool file_exists(const std::string &path);
+
+// Tests built with a sanitizer run every program several times slower; tests that repeat a run
+// many times to catch races repeat it this many times fewer (the sanitizers find races from the
+// order of events, not from luck).
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int sanitizer_slowdown = 5;
+#else
+constexpr int sanitizer_slowdown = 1;
+#endif
+
+// Pins the calling thread, and so the programs it starts, to its first allowed processor while in
+// scope, so that the programs' threads take turns on one processor.
+struct one_cpu {
+    one_cpu();
+    ~one_cpu();
+    one_cpu(const one_cpu &) = delete;
+    one_cpu &operator=(const one_cpu &) = delete;
+    cpu_set_t saved;
+    bool pinned = false;
+};
 
 // Splits text into lines without their newlines (a last line without newline counts too).
 std::vector<std::string> split_lines(const std::string &text);

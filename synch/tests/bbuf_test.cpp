@@ -12,14 +12,6 @@ namespace {
 
 using namespace demo_test;
 
-// Under the sanitizers every run is several times slower; a fifth of the runs keeps the test
-// quick, and the sanitizers find a race from the order of events, not from luck.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-const int slowdown = 5;
-#else
-const int slowdown = 1;
-#endif
-
 run_options twenty_seconds() {
     run_options opts;
     opts.timeout_seconds = 20;
@@ -90,7 +82,7 @@ std::string check_trace(const std::string &err, const cast &who) {
 }
 
 void run_many(const std::string &program, const cast &who, int runs) {
-    for (int run = 0; run < runs / slowdown; run++) {
+    for (int run = 0; run < runs / sanitizer_slowdown; run++) {
         run_result r = run_program({bin_path(program)}, "", twenty_seconds());
         ASSERT_TRUE(r.exited && r.exit_code == 0) << "run " << run << ": " << describe(r) << "\n"
                                                   << r.err;
@@ -99,24 +91,6 @@ void run_many(const std::string &program, const cast &who, int runs) {
         ASSERT_EQ(fault, "") << "run " << run << ":\n" << r.err;
     }
 }
-
-// Pins the calling thread, and so the programs it starts, to one of its processors.
-struct one_cpu {
-    cpu_set_t saved;
-    one_cpu() {
-        sched_getaffinity(0, sizeof saved, &saved);
-        int first = 0;
-        while (!CPU_ISSET(first, &saved))
-            first++;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(first, &one);
-        sched_setaffinity(0, sizeof one, &one);
-    }
-    ~one_cpu() {
-        sched_setaffinity(0, sizeof saved, &saved);
-    }
-};
 
 const cast one_pair = {{"producer"}, {"consumer"}};
 const cast many = {{"producer_A", "producer_B"}, {"consumer_A", "consumer_B", "consumer_C"}};

@@ -10,14 +10,6 @@ namespace {
 
 using namespace demo_test;
 
-// Under the sanitizers every run is several times slower; a fifth of the runs keeps the test
-// quick, and the sanitizers find a race from the order of events, not from luck.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-const int slowdown = 5;
-#else
-const int slowdown = 1;
-#endif
-
 run_options twenty_seconds() {
     run_options opts;
     opts.timeout_seconds = 20;
@@ -26,7 +18,7 @@ run_options twenty_seconds() {
 
 void run_many(int runs) {
     const std::regex line_re(R"(process_([AB])\(\) done\. shared_resource == (-?\d+)\.)");
-    for (int run = 0; run < runs / slowdown; run++) {
+    for (int run = 0; run < runs / sanitizer_slowdown; run++) {
         run_result r = run_program({bin_path("guarded-count")}, "", twenty_seconds());
         ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
         EXPECT_EQ(r.err, "");
@@ -48,16 +40,9 @@ TEST(GuardedCount, NoUpdateIsLost) {
 }
 
 TEST(GuardedCount, NoUpdateIsLostOnOneProcessor) {
-    cpu_set_t saved, one;
-    sched_getaffinity(0, sizeof saved, &saved);
-    int first = 0;
-    while (!CPU_ISSET(first, &saved))
-        first++;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    one_cpu pin;
+    ASSERT_TRUE(pin.pinned);
     run_many(30);
-    sched_setaffinity(0, sizeof saved, &saved);
 }
 
 } // namespace

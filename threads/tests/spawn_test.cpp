@@ -12,14 +12,6 @@ namespace {
 
 using namespace demo_test;
 
-// Under the sanitizers every run is several times slower; a fifth of the runs keeps the test
-// quick, and the sanitizers find a race from the order of events, not from luck.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-const int slowdown = 5;
-#else
-const int slowdown = 1;
-#endif
-
 const std::string ready = R"(thread ([1-9][0-9]*) active\.)";
 const std::string address = R"(&x == 0x([1-9a-f][0-9a-f]*))";
 
@@ -79,7 +71,7 @@ void expect_full_width(const std::string &text) {
 void run_many(const std::string &program, const interleave_check &check, size_t lines, int runs,
               std::vector<std::string> front = {}) {
     front.push_back(bin_path(program));
-    for (int run = 0; run < runs / slowdown; run++) {
+    for (int run = 0; run < runs / sanitizer_slowdown; run++) {
         run_result r = run_program(front);
         ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
         EXPECT_EQ(r.out, "");
@@ -106,24 +98,6 @@ TEST(PrioRouse, RunsToItsEndWithTheDefaultScheduling) {
     // The requested priorities are refused or ignored here (see the program's comment).
     run_many("prio-rouse", rouse_check(), 19, 50);
 }
-
-// Pins the calling thread, and so the programs it starts, to one of its processors.
-struct one_cpu {
-    cpu_set_t saved;
-    one_cpu() {
-        sched_getaffinity(0, sizeof saved, &saved);
-        int first = 0;
-        while (!CPU_ISSET(first, &saved))
-            first++;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(first, &one);
-        sched_setaffinity(0, sizeof one, &one);
-    }
-    ~one_cpu() {
-        sched_setaffinity(0, sizeof saved, &saved);
-    }
-};
 
 // Only the program runs under the real-time policy, never this test process, and it is not
 // pinned to one processor: a real-time thread that keeps a processor busy would starve the

@@ -10,14 +10,6 @@ namespace {
 
 using namespace demo_test;
 
-// Under the sanitizers every run is several times slower; a fifth of the runs keeps the test
-// quick, and the sanitizers find a race from the order of events, not from luck.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-const int slowdown = 5;
-#else
-const int slowdown = 1;
-#endif
-
 interleave_check workers(const std::vector<std::string> &names) {
     interleave_check c;
     for (const auto &name : names) {
@@ -32,7 +24,7 @@ interleave_check workers(const std::vector<std::string> &names) {
 
 void run_many(const std::string &program, const std::vector<std::string> &names, int runs) {
     interleave_check check = workers(names);
-    for (int run = 0; run < runs / slowdown; run++) {
+    for (int run = 0; run < runs / sanitizer_slowdown; run++) {
         run_result r = run_program({bin_path(program)});
         ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
         EXPECT_EQ(r.out, "");
@@ -52,17 +44,10 @@ TEST(Spin, ThreeWorkersFiveLinesEach) {
 }
 
 TEST(Spin, OnOneProcessor) {
-    cpu_set_t saved, one;
-    sched_getaffinity(0, sizeof saved, &saved);
-    int first = 0;
-    while (!CPU_ISSET(first, &saved))
-        first++;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    one_cpu pin;
+    ASSERT_TRUE(pin.pinned);
     run_many("spin-two", {"process_A", "process_B"}, 20);
     run_many("spin-three", {"process_A", "process_B", "process_C"}, 20);
-    sched_setaffinity(0, sizeof saved, &saved);
 }
 
 TEST(Spin, CheckerRejectsAWorkerOutOfOrder) {
