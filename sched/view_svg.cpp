@@ -121,12 +121,12 @@ void write_svg(const view &v, FILE *out) {
     int64_t step = tick_step(v.end, static_cast<int64_t>(BAR_AREA), gap);
     for (int64_t t = 0; t <= v.end; t += step) {
         double x = left + static_cast<double>(t) * scale;
-        if (t < v.end && left + BAR_AREA - x < static_cast<double>(gap))
-            continue; // too close to the end time's label
-        fprintf(out,
-                "<line x1=\"%.2f\" y1=\"%d\" x2=\"%.2f\" y2=\"%d\" stroke=\"black\"/>\n"
-                "<text x=\"%.2f\" y=\"%d\" text-anchor=\"middle\">%lld</text>\n",
-                x, axis_y, x, axis_y + 5, x, axis_y + 18, static_cast<long long>(t));
+        // A tick too close to the end time's label is left out (but the end time is not).
+        if (t == v.end || left + BAR_AREA - x >= static_cast<double>(gap))
+            fprintf(out,
+                    "<line x1=\"%.2f\" y1=\"%d\" x2=\"%.2f\" y2=\"%d\" stroke=\"black\"/>\n"
+                    "<text x=\"%.2f\" y=\"%d\" text-anchor=\"middle\">%lld</text>\n",
+                    x, axis_y, x, axis_y + 5, x, axis_y + 18, static_cast<long long>(t));
         if (t < v.end && t + step > v.end)
             t = v.end - step; // the end time gets its tick and label too
     }

@@ -211,6 +211,27 @@ TEST(Schedview, SvgHasOneBarPerSlice) {
     }
 }
 
+// The SVG's time axis starts at 0 and ends with the end time's label, also when the last
+// regular tick would fall too close to it (at 1000 of 1010, say) and is left out.
+TEST(Schedview, SvgAxisEndsWithTheEndTime) {
+    temp_dir dir;
+    for (int end : {1010, 350, 1000, 99, 123457}) {
+        SCOPED_TRACE(end);
+        std::string path = dir.file("axis.svg");
+        std::string e = std::to_string(end);
+        run_result r = schedview("0\tA: " + e + "\n" + e + "\tend:\n\naverage waiting time = 0\n" +
+                                     "average turn around time = " + e + "\n",
+                                 {"--svg", path});
+        ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+        std::string svg = read_file(path);
+        const std::string label = "text-anchor=\"middle\">";
+        size_t first = svg.find(label), last = svg.rfind(label);
+        ASSERT_NE(first, std::string::npos) << svg;
+        EXPECT_EQ(svg.substr(first + label.size(), 9), "0</text>\n") << svg;
+        EXPECT_EQ(svg.substr(last + label.size(), e.size() + 8), e + "</text>\n") << svg;
+    }
+}
+
 TEST(Schedview, SvgEscapesTaskNames) {
     temp_dir dir;
     std::string path = dir.file("names.svg");
