@@ -152,4 +152,23 @@ TEST(Heapwalk, AllocationFailureIsAnErrorNotSuccess) {
     EXPECT_EQ(r.out, "");
 }
 
+// Run with no address-space limit, heapwalk sets one itself (at most 512 MiB), so that a ring
+// too big for memory ends in "malloc error" instead of taking the machine's memory. Thirty
+// million records (about 960 MB) are over that. A data-size limit of 2 GiB, which heapwalk leaves
+// alone, keeps the run bounded even if its own limit were missing.
+TEST(Heapwalk, SetsItsOwnAddressSpaceLimitWhenThereIsNone) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "heapwalk sets no address-space limit under AddressSanitizer";
+#endif
+    run_options opts;
+    opts.timeout_seconds = 300;
+    run_result r = run_program({"/bin/sh", "-c",
+                                "ulimit -v unlimited && ulimit -d 2097152 && exec " +
+                                    bin_path("heapwalk") + " -a 30000000 -c 0"},
+                               "", opts);
+    EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+    EXPECT_EQ(r.err, "malloc error\n");
+    EXPECT_EQ(r.out, "");
+}
+
 } // namespace

@@ -138,4 +138,22 @@ TEST(Mapcopy, FailedWriteIsReported) {
     }
 }
 
+// A failed mapping or a failed final truncation ends the run with its own message and status 1.
+TEST(Mapcopy, FailedMappingOrTruncationIsReported) {
+    const std::string no_device = std::string(strerror(ENODEV)) + "\n";
+    for (const char *program : programs) {
+        SCOPED_TRACE(program);
+        temp_dir dir;
+        // A directory opens for reading, but cannot be mapped; the destination is not created.
+        expect_failure(copy(program, dir.path, dir.file("to")), "Can't mmap from\n" + no_device);
+        EXPECT_FALSE(file_exists(dir.file("to")));
+    }
+    // /dev/null cannot be mapped (mapcopy), nor truncated after the write (mapcopy-advise).
+    temp_dir dir;
+    write_file(dir.file("from"), "data\n");
+    expect_failure(copy("mapcopy", dir.file("from"), "/dev/null"), "Can't mmap to\n" + no_device);
+    expect_failure(copy("mapcopy-advise", dir.file("from"), "/dev/null"),
+                   std::string("Can't ftruncate\n") + strerror(EINVAL) + "\n");
+}
+
 } // namespace
