@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +63,23 @@ TEST(Keypoll, PollsTheTerminalOnceASecondAndRestoresItsSettings) {
     EXPECT_EQ(without_dots(r.out), "you hit : q\r\n");
     ASSERT_TRUE(pty_settings(k, t));
     EXPECT_TRUE(same_settings(t, k.initial)) << "the terminal's settings were not restored";
+}
+
+TEST(Keypoll, ASettingsRestoreThatFailsEndsWithStatusOne) {
+    // The terminal hangs up while "q" waits in keypoll's input buffer: the report of "q" goes
+    // nowhere and putting the settings back fails, which the status must say. The hang-up
+    // signal is ignored so that keypoll lives on to the next poll.
+    pty_child k;
+    ASSERT_TRUE(pty_start(k, {"/bin/sh", "-c", "trap '' HUP; exec \"$0\"", bin_path("keypoll")}));
+    ASSERT_TRUE(pty_wait_settings(k, polling, 10)) << "the terminal was not switched";
+    // Just after a poll, type two keys at once: the next poll reads both and reports the first.
+    ASSERT_EQ(pty_read(k, 5, "."), ".");
+    ASSERT_TRUE(pty_send(k, "xq"));
+    ASSERT_EQ(without_dots(pty_read(k, 5, "you hit : x\r\n")), "you hit : x\r\n");
+    close(k.master);
+    k.master = -1;
+    run_result r = pty_finish(k, 10);
+    EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
 }
 
 TEST(Keypoll, FromAPipeReportsEachByteAndEndsWithTheInput) {

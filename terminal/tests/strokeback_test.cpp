@@ -73,6 +73,17 @@ TEST(Strokeback, EndsAndStopsAsRecorded) {
     }
 }
 
+TEST(Strokeback, AFirstReadThatFailsEndsWithStatusOne) {
+    // A directory as standard input fails every read.
+    temp_dir dir;
+    run_options opts;
+    opts.cwd = dir.path;
+    run_result r =
+        run_program({"/bin/sh", "-c", "exec \"$0\" < .", bin_path("strokeback")}, "", opts);
+    EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+    EXPECT_EQ(r.out + r.err, "");
+}
+
 TEST(Strokeback, ShortReadsAreContinued) {
     std::string stream = make_stream({{7, 0, 'a', {}}, {7, 0, 'b', {}}});
     playback p = play(stream, 7); // 7 bytes, a pause, then the remaining 17

@@ -153,4 +153,17 @@ TEST(Strokelog, InputFromAFileIsRecordedToItsEndOrToCtrlD) {
     }
 }
 
+TEST(Strokelog, AWaitThatFailsEndsWithStatusOne) {
+    // With standard input closed there is nothing to wait on: select fails. stty complains
+    // first; no record is written and nothing is echoed.
+    temp_dir dir;
+    run_options opts;
+    opts.cwd = dir.path;
+    run_result r = run_program(
+        {"/bin/sh", "-c", "exec \"$0\" <&- > keys.rec", bin_path("strokelog")}, "", opts);
+    EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r) << "\n" << r.err;
+    EXPECT_TRUE(r.err.starts_with("stty") && r.err.ends_with("\n")) << r.err;
+    EXPECT_EQ(read_file(dir.file("keys.rec")), "");
+}
+
 } // namespace
