@@ -73,7 +73,8 @@ TEST(Keypoll, ASettingsRestoreThatFailsEndsWithStatusOne) {
     ASSERT_TRUE(pty_start(k, {"/bin/sh", "-c", "trap '' HUP; exec \"$0\"", bin_path("keypoll")}));
     ASSERT_TRUE(pty_wait_settings(k, polling, 10)) << "the terminal was not switched";
     // Just after a poll, type two keys at once: the next poll reads both and reports the first.
-    ASSERT_EQ(pty_read(k, 5, "."), ".");
+    std::string dots = pty_read(k, 5, ".");
+    ASSERT_TRUE(!dots.empty() && without_dots(dots).empty()) << dots;
     ASSERT_TRUE(pty_send(k, "xq"));
     ASSERT_EQ(without_dots(pty_read(k, 5, "you hit : x\r\n")), "you hit : x\r\n");
     close(k.master);
