@@ -52,6 +52,7 @@ int main(int argc, char **argv) {
     std::atomic_ref<int> counter(*static_cast<int *>(map));
     const auto relaxed = std::memory_order_relaxed;
     counter.store(0, relaxed);
+    pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == -1) {
         perror("fork");
@@ -59,8 +60,13 @@ int main(int argc, char **argv) {
     }
     if (pid == 0) {
         fprintf(stderr, "start child %d\n", counter.load(relaxed));
-        while (counter.load(relaxed) < 1000)
+        while (counter.load(relaxed) < 1000) {
+            // A parent that is gone (killed, or ended by a closed pipe) raises the counter no
+            // more: stop watching instead of spinning on for ever.
+            if (getppid() != parent)
+                exit(1);
             msync(map, LENGTH, MS_ASYNC);
+        }
         fprintf(stderr, "end child %d\n", counter.load(relaxed));
         exit(0);
     }

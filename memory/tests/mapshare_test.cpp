@@ -3,7 +3,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,6 +120,50 @@ TEST(Mapshare, Failures) {
     r = mapshare({"/dev/null"});
     EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
     EXPECT_EQ(r.err, std::string("/dev/null: ") + strerror(EINVAL) + "\n");
+}
+
+// When the parent dies before the count reaches 1000 (killed, or by SIGPIPE when a pager that
+// reads its lines quits), the child must not spin on for ever. The test makes itself the
+// orphan's new parent (a subreaper), so that it can wait for it and clean it up by pid.
+TEST(Mapshare, ChildStopsWhenTheParentIsGone) {
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0) << strerror(errno);
+    child_process parent = start_program({bin_path("mapshare")});
+    ASSERT_GT(parent.pid, 0);
+    // The parent sleeps a second before it counts: the child starts meanwhile.
+    std::string err;
+    auto started = [&err] {
+        size_t at = err.find("start child ");
+        return at != std::string::npos && err.find('\n', at) != std::string::npos;
+    };
+    time_t until = time(nullptr) + 30;
+    while (!started() && time(nullptr) < until) {
+        pollfd p = {parent.err_fd, POLLIN, 0};
+        char buf[4096];
+        ssize_t got = poll(&p, 1, 200) > 0 ? read(parent.err_fd, buf, sizeof buf) : 0;
+        if (got > 0)
+            err.append(buf, static_cast<size_t>(got));
+    }
+    std::string pid_text = std::to_string(parent.pid);
+    std::ifstream children("/proc/" + pid_text + "/task/" + pid_text + "/children");
+    pid_t child = 0;
+    children >> child;
+    run_result r = kill_program(parent); // the child, if any, is the test's own now
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_TRUE(started()) << err;
+    if (child <= 0)
+        GTEST_SKIP() << "/proc does not list a process's children here";
+    EXPECT_EQ(r.signal, SIGKILL) << describe(r);
+    bool ended = false;
+    for (int i = 0; i < 300 && !ended; ++i) {
+        ended = waitpid(child, nullptr, WNOHANG) == child;
+        if (!ended)
+            usleep(100000);
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    EXPECT_TRUE(ended) << "the child still ran 30 seconds after its parent was killed";
 }
 
 } // namespace
