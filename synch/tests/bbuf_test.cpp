@@ -29,6 +29,8 @@ std::string check_trace(const std::string &err, const cast &who) {
     std::map<std::string, std::vector<std::string>> lines_of; // each thread's lines in order
     std::map<std::string, std::vector<int>> values_of;        // each thread's items in order
     std::vector<int> puts, gets;                              // all items, in order
+    if (!err.empty() && err.back() != '\n')
+        return "the last line has no newline";
     auto lines = split_lines(err);
     for (size_t n = 0; n < lines.size(); n++) {
         std::smatch m;
@@ -125,6 +127,7 @@ TEST(BoundedBuffer, CheckerRejectsBrokenTraces) {
         {"put 18.\nconsumer(): get 18.\n", "put 18.\nconsumer(): get 1"}, // torn line
         {"consumer(): get 18.\n", ""},                                    // item left behind
         {"consumer(): started.\n", ""},                                   // no start line
+        {"get 18.\n", "get 18."},                                         // unfinished line
     };
     for (const auto &[from, to] : broken) {
         std::string bad = good;
