@@ -6,6 +6,7 @@
 // Try: run it several times and count the get lines of each consumer; the split changes from
 // run to run, but the values leave the ring in the order in which they entered it.
 #include "sem.h"
+#include "thread_check.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -83,15 +84,6 @@ void *consumer_B(void *) {
 }
 void *consumer_C(void *) {
     return consume("consumer_C");
-}
-
-// Reports a failed thread call by name and ends the run.
-static void check(int error, const char *call) {
-    if (error != 0) {
-        errno = error;
-        std::perror(call);
-        std::exit(1);
-    }
 }
 
 int main(int, char **) {

@@ -6,6 +6,7 @@
 // Try: run it several times and compare; the put lines never run more than three ahead of
 // the get lines, because a producer must take a unit of rem before it may fill a slot.
 #include "sem.h"
+#include "thread_check.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -52,15 +53,6 @@ void *consumer(void *) {
         sem_v(&rem);
     }
     return nullptr;
-}
-
-// Reports a failed thread call by name and ends the run.
-static void check(int error, const char *call) {
-    if (error != 0) {
-        errno = error;
-        std::perror(call);
-        std::exit(1);
-    }
 }
 
 int main(int, char **) {

@@ -6,6 +6,8 @@
 // Usage: guarded-count
 // Try: run it pinned to one processor (taskset -c 0 build/bin/guarded-count): the yields hand
 // the processor over inside the locked region, yet the counter still ends at 10.
+#include "thread_check.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,15 +41,6 @@ void *process_A(void *) {
 }
 void *process_B(void *) {
     return add_five("process_B");
-}
-
-// Reports a failed thread call by name and ends the run.
-static void check(int error, const char *call) {
-    if (error != 0) {
-        errno = error;
-        std::perror(call);
-        std::exit(1);
-    }
 }
 
 int main(int, char **) {

@@ -10,6 +10,7 @@
 // Try: run it a few times and see where the workers' lines fall around "prio_rouse C, B, A.";
 // then run it under a real-time policy (chrt -f 10 build/bin/prio-rouse) and compare.
 #include "ready.h"
+#include "thread_check.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -42,15 +43,6 @@ void *process_C(void *arg) {
     ready_print();
     std::fprintf(stderr, "process_C() exit.\n");
     return nullptr;
-}
-
-// Reports a failed thread call by name and ends the run.
-static void check(int error, const char *call) {
-    if (error != 0) {
-        errno = error;
-        std::perror(call);
-        std::exit(1);
-    }
 }
 
 // Creates a thread through attr, into which the priority is written first. A priority that

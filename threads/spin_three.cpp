@@ -5,6 +5,8 @@
 // Usage: spin-three
 // Try: run it several times, then pinned to one processor (taskset -c 0 build/bin/spin-three):
 // the yields now pass the one processor round the workers, and the lines tend to rotate.
+#include "thread_check.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,15 +37,6 @@ void *process_C(void *) {
         sched_yield();
     }
     return nullptr;
-}
-
-// Reports a failed thread call by name and ends the run.
-static void check(int error, const char *call) {
-    if (error != 0) {
-        errno = error;
-        std::perror(call);
-        std::exit(1);
-    }
 }
 
 int main(int, char **) {

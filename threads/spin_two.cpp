@@ -5,6 +5,8 @@
 // Usage: spin-two
 // Try: run it several times, then pinned to one processor (taskset -c 0 build/bin/spin-two):
 // the yields now hand the one processor back and forth, and the lines tend to alternate.
+#include "thread_check.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,15 +29,6 @@ void *process_B(void *) {
         sched_yield();
     }
     return nullptr;
-}
-
-// Reports a failed thread call by name and ends the run.
-static void check(int error, const char *call) {
-    if (error != 0) {
-        errno = error;
-        std::perror(call);
-        std::exit(1);
-    }
 }
 
 int main(int, char **) {

@@ -6,6 +6,7 @@
 // Try: compare the &x lines with those of frame-trio: each thread has a stack of its own, far
 // from the others, while plain calls reuse one stack; run it twice and watch the order change.
 #include "ready.h"
+#include "thread_check.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -42,15 +43,6 @@ void *process_C(void *arg) {
     ready_print();
     std::fprintf(stderr, "process_C() exit.\n");
     return nullptr;
-}
-
-// Reports a failed thread call by name and ends the run.
-static void check(int error, const char *call) {
-    if (error != 0) {
-        errno = error;
-        std::perror(call);
-        std::exit(1);
-    }
 }
 
 void *main_0(void *) {
