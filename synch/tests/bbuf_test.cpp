@@ -110,6 +110,7 @@ TEST(BoundedBuffer, TwoProducersThreeConsumersEndAfterTwentyItems) {
 
 TEST(BoundedBuffer, OnOneProcessorToo) {
     one_cpu pin;
+    ASSERT_TRUE(pin.pinned);
     run_many("bbuf-one", one_pair, 20);
     run_many("bbuf-many", many, 20);
 }

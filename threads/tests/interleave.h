@@ -26,6 +26,8 @@ struct interleave_check {
     // With glibc a thread's identifier is the address of its descriptor, which lies at the
     // top of its stack, just above the locals of its start function: so a worker's x lies
     // below its own identifier and within a few kilobytes of it, and nowhere near another's.
+    // This holds only while locals live on the real stacks (see locals_on_real_stacks in
+    // spawn_test.cpp for AddressSanitizer).
     bool x_below_own_id = false;
 
     // True when the lines can be split among the writers so that each writer wrote exactly its

@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <set>
@@ -67,12 +68,24 @@ void expect_full_width(const std::string &text) {
     }
 }
 
+// The address checks need each worker's x on its thread's real stack. AddressSanitizer, when it
+// looks for uses of locals after their function returned (detect_stack_use_after_return, on by
+// default in newer runtimes), moves locals into frames of its own away from the stacks: the
+// programs run here with that option off, after whatever options the caller set.
+run_options locals_on_real_stacks() {
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    std::string options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+    run_options opts;
+    opts.env.push_back("ASAN_OPTIONS=" + options + "detect_stack_use_after_return=0");
+    return opts;
+}
+
 // Runs the program (after the command in front, if any) and checks each run's trace.
 void run_many(const std::string &program, const interleave_check &check, size_t lines, int runs,
               std::vector<std::string> front = {}) {
     front.push_back(bin_path(program));
     for (int run = 0; run < runs / sanitizer_slowdown; run++) {
-        run_result r = run_program(front);
+        run_result r = run_program(front, "", locals_on_real_stacks());
         ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
         EXPECT_EQ(r.out, "");
         auto got = split_lines(r.err);
@@ -119,6 +132,7 @@ TEST(PrioRouse, RunsToItsEndUnderARealTimePolicy) {
 
 TEST(PrioRouse, OnOneProcessor) {
     one_cpu pin;
+    ASSERT_TRUE(pin.pinned);
     run_many("prio-rouse", rouse_check(), 19, 20);
     run_many("thread-spawn", spawn_check(), 20, 20);
 }
