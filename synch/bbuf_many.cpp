@@ -6,7 +6,7 @@
 // Try: run it several times and count the get lines of each consumer; the split changes from
 // run to run, but the values leave the ring in the order in which they entered it.
 #include "sem.h"
-#include "thread_check.h"
+#include "thread_call_check.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -93,15 +93,20 @@ int main(int, char **) {
     sem_init(&mutex_c, 1);
     sem_init(&rem, 3);
     sem_init(&count, 0);
-    check(pthread_create(&thread_consumer_A, nullptr, consumer_A, nullptr), "pthread_create");
-    check(pthread_create(&thread_consumer_B, nullptr, consumer_B, nullptr), "pthread_create");
-    check(pthread_create(&thread_consumer_C, nullptr, consumer_C, nullptr), "pthread_create");
-    check(pthread_create(&thread_producer_A, nullptr, producer_A, nullptr), "pthread_create");
-    check(pthread_create(&thread_producer_B, nullptr, producer_B, nullptr), "pthread_create");
-    check(pthread_join(thread_consumer_A, nullptr), "pthread_join");
-    check(pthread_join(thread_consumer_B, nullptr), "pthread_join");
-    check(pthread_join(thread_consumer_C, nullptr), "pthread_join");
-    check(pthread_join(thread_producer_A, nullptr), "pthread_join");
-    check(pthread_join(thread_producer_B, nullptr), "pthread_join");
+    check_thread_call(pthread_create(&thread_consumer_A, nullptr, consumer_A, nullptr),
+                      "pthread_create");
+    check_thread_call(pthread_create(&thread_consumer_B, nullptr, consumer_B, nullptr),
+                      "pthread_create");
+    check_thread_call(pthread_create(&thread_consumer_C, nullptr, consumer_C, nullptr),
+                      "pthread_create");
+    check_thread_call(pthread_create(&thread_producer_A, nullptr, producer_A, nullptr),
+                      "pthread_create");
+    check_thread_call(pthread_create(&thread_producer_B, nullptr, producer_B, nullptr),
+                      "pthread_create");
+    check_thread_call(pthread_join(thread_consumer_A, nullptr), "pthread_join");
+    check_thread_call(pthread_join(thread_consumer_B, nullptr), "pthread_join");
+    check_thread_call(pthread_join(thread_consumer_C, nullptr), "pthread_join");
+    check_thread_call(pthread_join(thread_producer_A, nullptr), "pthread_join");
+    check_thread_call(pthread_join(thread_producer_B, nullptr), "pthread_join");
     return 0;
 }

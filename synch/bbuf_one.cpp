@@ -6,7 +6,7 @@
 // Try: run it several times and compare; the put lines never run more than three ahead of
 // the get lines, because a producer must take a unit of rem before it may fill a slot.
 #include "sem.h"
-#include "thread_check.h"
+#include "thread_call_check.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -62,9 +62,11 @@ int main(int, char **) {
     sem_init(&mutex_c, 1);
     sem_init(&rem, 3);
     sem_init(&count, 0);
-    check(pthread_create(&thread_consumer, nullptr, consumer, nullptr), "pthread_create");
-    check(pthread_create(&thread_producer, nullptr, producer, nullptr), "pthread_create");
-    check(pthread_join(thread_consumer, nullptr), "pthread_join");
-    check(pthread_join(thread_producer, nullptr), "pthread_join");
+    check_thread_call(pthread_create(&thread_consumer, nullptr, consumer, nullptr),
+                      "pthread_create");
+    check_thread_call(pthread_create(&thread_producer, nullptr, producer, nullptr),
+                      "pthread_create");
+    check_thread_call(pthread_join(thread_consumer, nullptr), "pthread_join");
+    check_thread_call(pthread_join(thread_producer, nullptr), "pthread_join");
     return 0;
 }

@@ -6,7 +6,7 @@
 // Usage: guarded-count
 // Try: run it pinned to one processor (taskset -c 0 build/bin/guarded-count): the yields hand
 // the processor over inside the locked region, yet the counter still ends at 10.
-#include "thread_check.h"
+#include "thread_call_check.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -45,9 +45,9 @@ void *process_B(void *) {
 
 int main(int, char **) {
     pthread_mutex_init(&mutex, nullptr);
-    check(pthread_create(&thread_a, nullptr, process_A, nullptr), "pthread_create");
-    check(pthread_create(&thread_b, nullptr, process_B, nullptr), "pthread_create");
-    check(pthread_join(thread_a, nullptr), "pthread_join");
-    check(pthread_join(thread_b, nullptr), "pthread_join");
+    check_thread_call(pthread_create(&thread_a, nullptr, process_A, nullptr), "pthread_create");
+    check_thread_call(pthread_create(&thread_b, nullptr, process_B, nullptr), "pthread_create");
+    check_thread_call(pthread_join(thread_a, nullptr), "pthread_join");
+    check_thread_call(pthread_join(thread_b, nullptr), "pthread_join");
     return 0;
 }

@@ -10,7 +10,7 @@
 // Try: run it a few times and see where the workers' lines fall around "prio_rouse C, B, A.";
 // then run it under a real-time policy (chrt -f 10 build/bin/prio-rouse) and compare.
 #include "ready.h"
-#include "thread_check.h"
+#include "thread_call_check.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -54,7 +54,7 @@ static void create_with_priority(pthread_t *thread, pthread_attr_t *attr, int pr
     pthread_attr_getschedparam(attr, &param);
     param.sched_priority = priority;
     pthread_attr_setschedparam(attr, &param);
-    check(pthread_create(thread, attr, start, arg), "pthread_create");
+    check_thread_call(pthread_create(thread, attr, start, arg), "pthread_create");
 }
 
 void *main_0(void *) {
@@ -71,15 +71,15 @@ void *main_0(void *) {
     sched_yield(); // let a ready worker run before main_0 goes on
     std::fprintf(stderr, "prio_rouse C, B, A. \n");
     ready_print();
-    check(pthread_join(thread_a, nullptr), "pthread_join");
-    check(pthread_join(thread_b, nullptr), "pthread_join");
-    check(pthread_join(thread_c, nullptr), "pthread_join");
+    check_thread_call(pthread_join(thread_a, nullptr), "pthread_join");
+    check_thread_call(pthread_join(thread_b, nullptr), "pthread_join");
+    check_thread_call(pthread_join(thread_c, nullptr), "pthread_join");
     std::fprintf(stderr, "mp_user_main() exit.\n");
     return nullptr;
 }
 
 int main(int, char **) {
     create_with_priority(&thread_main, &attr_main, 100, main_0, nullptr);
-    check(pthread_join(thread_main, nullptr), "pthread_join");
+    check_thread_call(pthread_join(thread_main, nullptr), "pthread_join");
     return 0;
 }

@@ -5,7 +5,7 @@
 // Usage: spin-two
 // Try: run it several times, then pinned to one processor (taskset -c 0 build/bin/spin-two):
 // the yields now hand the one processor back and forth, and the lines tend to alternate.
-#include "thread_check.h"
+#include "thread_call_check.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,9 +32,9 @@ void *process_B(void *) {
 }
 
 int main(int, char **) {
-    check(pthread_create(&thread_a, nullptr, process_A, nullptr), "pthread_create");
-    check(pthread_create(&thread_b, nullptr, process_B, nullptr), "pthread_create");
-    check(pthread_join(thread_a, nullptr), "pthread_join");
-    check(pthread_join(thread_b, nullptr), "pthread_join");
+    check_thread_call(pthread_create(&thread_a, nullptr, process_A, nullptr), "pthread_create");
+    check_thread_call(pthread_create(&thread_b, nullptr, process_B, nullptr), "pthread_create");
+    check_thread_call(pthread_join(thread_a, nullptr), "pthread_join");
+    check_thread_call(pthread_join(thread_b, nullptr), "pthread_join");
     return 0;
 }

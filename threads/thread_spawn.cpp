@@ -6,7 +6,7 @@
 // Try: compare the &x lines with those of frame-trio: each thread has a stack of its own, far
 // from the others, while plain calls reuse one stack; run it twice and watch the order change.
 #include "ready.h"
-#include "thread_check.h"
+#include "thread_call_check.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -47,24 +47,24 @@ void *process_C(void *arg) {
 
 void *main_0(void *) {
     std::fprintf(stderr, "creating process_A() ...\n");
-    check(pthread_create(&thread_a, nullptr, process_A, arg_a), "pthread_create");
+    check_thread_call(pthread_create(&thread_a, nullptr, process_A, arg_a), "pthread_create");
     std::fprintf(stderr, "done.\n");
     std::fprintf(stderr, "creating process_B() ...\n");
-    check(pthread_create(&thread_b, nullptr, process_B, arg_b), "pthread_create");
+    check_thread_call(pthread_create(&thread_b, nullptr, process_B, arg_b), "pthread_create");
     std::fprintf(stderr, "done.\n");
     std::fprintf(stderr, "creating process_C() ...\n");
-    check(pthread_create(&thread_c, nullptr, process_C, arg_c), "pthread_create");
+    check_thread_call(pthread_create(&thread_c, nullptr, process_C, arg_c), "pthread_create");
     std::fprintf(stderr, "done.\n");
     ready_print();
-    check(pthread_join(thread_a, nullptr), "pthread_join");
-    check(pthread_join(thread_b, nullptr), "pthread_join");
-    check(pthread_join(thread_c, nullptr), "pthread_join");
+    check_thread_call(pthread_join(thread_a, nullptr), "pthread_join");
+    check_thread_call(pthread_join(thread_b, nullptr), "pthread_join");
+    check_thread_call(pthread_join(thread_c, nullptr), "pthread_join");
     std::fprintf(stderr, "mp_user_main() exit.\n");
     return nullptr;
 }
 
 int main(int, char **) {
-    check(pthread_create(&thread_main, nullptr, main_0, nullptr), "pthread_create");
-    check(pthread_join(thread_main, nullptr), "pthread_join");
+    check_thread_call(pthread_create(&thread_main, nullptr, main_0, nullptr), "pthread_create");
+    check_thread_call(pthread_join(thread_main, nullptr), "pthread_join");
     return 0;
 }

@@ -7,7 +7,7 @@
 
 // Reports a failed thread call (pthread_create, pthread_join), which returns its error number
 // instead of setting errno, by the call's name, and ends the run with status 1.
-inline void check(int error, const char *call) {
+inline void check_thread_call(int error, const char *call) {
     if (error != 0) {
         errno = error;
         std::perror(call);
