@@ -1,15 +1,20 @@
-# Shortcuts over CMake: `make run` builds everything and runs the main demo, `make test` runs
-# the whole test suite.
+# Shortcuts over CMake: `make run` builds the programs (not the tests) and runs the main demo,
+# `make test` builds everything and runs the whole test suite.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test clean
+.PHONY: all configure programs run test clean
 
-all:
-	cmake -S . -B $(BUILD)
+all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: all
+configure:
+	cmake -S . -B $(BUILD)
+
+programs: configure
+	cmake --build $(BUILD) --target programs -j $(JOBS)
+
+run: programs
 	$(BUILD)/bin/schedsim < examples/tasks.txt
 
 test: all
