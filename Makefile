@@ -2,6 +2,8 @@
 # `make test` builds everything and runs the whole test suite.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# CMake's own make runs below this one: keep its output free of "Entering directory" lines.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all configure programs run test clean
 
