@@ -4,7 +4,7 @@
 // update is lost: the counter ends at 10.
 //
 // Usage: guarded-count
-// Try: run it pinned to one processor (taskset -c 0 build/bin/guarded-count): the yields hand
+// Try: run it pinned to one processor (taskset -c 0 guarded-count): the yields hand
 // the processor over inside the locked region, yet the counter still ends at 10.
 #include "thread_call_check.h"
 

@@ -7,7 +7,8 @@
 // seconds still plays right; a time earlier than the one before means no wait.
 //
 // Usage: strokeback < keys.rec        (or: strokelog | strokeback)
-// Try:   record some typing with strokelog > keys.rec, replay it twice, and compare the rhythm.
+// Try:   strokelog > keys.rec, type a few words and Ctrl-D, then stty sane and Return; now
+//        strokeback < keys.rec, twice, and compare the rhythm with your typing.
 #include "stroke_record.h"
 
 #include <cerrno>

@@ -8,7 +8,8 @@
 // left in raw mode: type "stty sane" and Return afterwards (nothing is echoed while you type).
 //
 // Usage: strokelog > keys.rec      then replay with: strokeback < keys.rec
-// Try:   type slowly, then in a burst, then Ctrl-D; replay and watch the same rhythm come back.
+// Try:   strokelog > keys.rec, type slowly, then in a burst, then Ctrl-D; stty sane and Return;
+//        then strokeback < keys.rec and watch the same rhythm come back.
 #include "stroke_record.h"
 
 #include <cstdio>

@@ -8,7 +8,7 @@
 //
 // Usage: prio-rouse
 // Try: run it a few times and see where the workers' lines fall around "prio_rouse C, B, A.";
-// then run it under a real-time policy (chrt -f 10 build/bin/prio-rouse) and compare.
+// then run it under a real-time policy, which needs root (chrt -f 10 prio-rouse), and compare.
 #include "ready.h"
 #include "thread_call_check.h"
 

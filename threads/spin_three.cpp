@@ -3,7 +3,7 @@
 // another ready worker may run before it goes on. All lines go to standard error.
 //
 // Usage: spin-three
-// Try: run it several times, then pinned to one processor (taskset -c 0 build/bin/spin-three):
+// Try: run it several times, then pinned to one processor (taskset -c 0 spin-three):
 // the yields now pass the one processor round the workers, and the lines tend to rotate.
 #include "thread_call_check.h"
 

@@ -3,7 +3,7 @@
 // other worker, if it is ready, may run before it goes on. All lines go to standard error.
 //
 // Usage: spin-two
-// Try: run it several times, then pinned to one processor (taskset -c 0 build/bin/spin-two):
+// Try: run it several times, then pinned to one processor (taskset -c 0 spin-two):
 // the yields now hand the one processor back and forth, and the lines tend to alternate.
 #include "thread_call_check.h"
 
