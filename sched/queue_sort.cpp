@@ -1,95 +1,21 @@
 // Sorting the task queue.
 //
-// sort_queue is a quicksort on the linked list whose first record is the pivot: the records the
-// pivot belongs after are pushed at the front of a "high" list, the others (equal keys included)
-// at the front of a "low" list, and the result is sorted high, pivot, sorted low. That order, ties
-// included, is part of what the simulator prints, so it must be kept exactly; but taken literally
-// the algorithm needs time proportional to n squared on lists already in order or with few
-// distinct keys (priorities 1 to 10). sort_queue therefore computes the very same order another
-// way, in n log n time (see ranked_sort below), and keeps the literal algorithm only for when the
-// working memory for that cannot be had.
+// sort_queue's order is that of a quicksort on the linked list whose first record is the pivot:
+// the records the pivot belongs after are pushed at the front of a "high" list, the others (equal
+// keys included) at the front of a "low" list, and the result is sorted high, pivot, sorted low.
+// That order, ties included, is part of what the simulator prints, so it must be kept exactly; but
+// taken literally the algorithm needs time proportional to n squared on lists already in order or
+// with few distinct keys (priorities 1 to 10). sort_queue therefore computes the very same order
+// another way, in n log n time (see ranked_sort below). It needs working memory for that; when
+// that cannot be had, schedsim ends with a message.
 #include "schedsim.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 typedef int (*comparator)(QueuePtr, QueuePtr);
-
-// Splits the records after the pivot: those the pivot belongs after go to high, the rest (equal
-// keys included) to low. Each record is pushed at the front, so each side ends up in the reverse
-// of its list order; that reversal is what fixes the order of equal keys.
-static void partition(QueuePtr pivot, comparator comp, QueuePtr *high, long *high_count,
-                      QueuePtr *low, long *low_count) {
-    *high = *low = nullptr;
-    *high_count = *low_count = 0;
-    QueuePtr r = pivot->next;
-    while (r != nullptr) {
-        QueuePtr saved = r->next;
-        if (comp(pivot, r) != 0) {
-            r->next = *high;
-            *high = r;
-            ++*high_count;
-        } else {
-            r->next = *low;
-            *low = r;
-            ++*low_count;
-        }
-        r = saved;
-    }
-}
-
-// The quicksort with the first record as pivot: the result is the sorted high side, the pivot,
-// then the sorted low side. Only the smaller side is sorted by a recursive call and the larger
-// one by the loop, so the stack depth stays below log2(n) whatever the input; the result is the
-// same as that of the plain recursion because the two sides are sorted independently.
-// Returns the first record and stores the last one in *last.
-static QueuePtr sort_part(QueuePtr q, comparator comp, QueuePtr *last) {
-    QueuePtr head = nullptr;
-    QueuePtr *tail = &head; // where the next record of the front part is linked
-    QueuePtr front_last = nullptr;
-    QueuePtr suffix = nullptr; // records that must follow everything the loop still sorts
-    QueuePtr suffix_last = nullptr;
-    while (q != nullptr && q->next != nullptr) {
-        QueuePtr high, low;
-        long high_count, low_count;
-        partition(q, comp, &high, &high_count, &low, &low_count);
-        QueuePtr pivot = q;
-        if (high_count <= low_count) {
-            QueuePtr sorted_last = nullptr;
-            QueuePtr sorted = sort_part(high, comp, &sorted_last);
-            if (sorted != nullptr) {
-                *tail = sorted;
-                tail = &sorted_last->next;
-            }
-            *tail = pivot;
-            tail = &pivot->next;
-            front_last = pivot;
-            q = low;
-        } else {
-            QueuePtr sorted_last = nullptr;
-            QueuePtr sorted = sort_part(low, comp, &sorted_last);
-            if (sorted != nullptr) {
-                pivot->next = sorted;
-                sorted_last->next = suffix;
-            } else {
-                pivot->next = suffix;
-            }
-            if (suffix == nullptr)
-                suffix_last = sorted != nullptr ? sorted_last : pivot;
-            suffix = pivot;
-            q = high;
-        }
-    }
-    if (q != nullptr) {
-        *tail = q;
-        tail = &q->next;
-        front_last = q;
-    }
-    *tail = suffix;
-    *last = suffix != nullptr ? suffix_last : front_last;
-    return head;
-}
 
 // Why the order can be computed without running the quicksort: the comparators order records by
 // a key (a strict weak order). Number the distinct keys 0..K-1 in ascending order (their ranks)
@@ -141,7 +67,68 @@ struct walk_step {
     int lo, hi, odd;
 };
 
+// A record with its position in the list, so that the sort reaches the record's key directly.
+struct placed {
+    QueuePtr record;
+    int position;
+};
+
+// Sorts the runs of RUN consecutive entries of a (the last one may be shorter) by insertion, which
+// is stable: an entry moves only past entries that belong after it.
+static const int RUN = 32;
+
+static void sort_runs(placed *a, int n, comparator comp) {
+    for (int start = 0; start < n; start += RUN) {
+        int end = std::min(n, start + RUN);
+        for (int i = start + 1; i < end; ++i) {
+            placed x = a[i];
+            int j = i;
+            for (; j > start && comp(a[j - 1].record, x.record) != 0; --j)
+                a[j] = a[j - 1];
+            a[j] = x;
+        }
+    }
+}
+
+// Merges the sorted runs [a, a_end) and [b, b_end) into out. On equal keys the entry of a comes
+// first, so the merge is stable. The records are scattered over memory, and each comparison needs
+// two of them: the records a few entries ahead in both runs are asked for early, so that they are
+// in the cache by the time they are compared.
+static void merge(const placed *a, const placed *a_end, const placed *b, const placed *b_end,
+                  placed *out, comparator comp) {
+    const int AHEAD = 8;
+    while (a < a_end && b < b_end) {
+        if (a_end - a > AHEAD)
+            __builtin_prefetch(a[AHEAD].record);
+        if (b_end - b > AHEAD)
+            __builtin_prefetch(b[AHEAD].record);
+        if (comp(a->record, b->record) != 0)
+            *out++ = *b++;
+        else
+            *out++ = *a++;
+    }
+    out = std::copy(a, a_end, out);
+    std::copy(b, b_end, out);
+}
+
+// A stable merge sort of a[0..n) by comp; spare has room for n entries. Returns where the sorted
+// entries ended up: a or spare.
+static placed *merge_sort(placed *a, placed *spare, int n, comparator comp) {
+    sort_runs(a, n, comp);
+    for (int width = RUN; width < n; width *= 2) {
+        for (int start = 0; start < n; start += 2 * width) {
+            int middle = std::min(n, start + width);
+            int end = std::min(n, start + 2 * width);
+            merge(a + start, a + middle, a + middle, a + end, spare + start, comp);
+        }
+        std::swap(a, spare);
+    }
+    return a;
+}
+
 struct sort_memory {
+    placed *in_order;  // by key, ascending; equal keys by position
+    placed *spare;     // room for the merge sort
     QueuePtr *record;  // by position
     int *by_rank;      // positions grouped by rank, ascending within each rank
     int *rank_of;      // by position
@@ -151,6 +138,8 @@ struct sort_memory {
 };
 
 static void release(sort_memory *m) {
+    free(m->in_order);
+    free(m->spare);
     free(m->record);
     free(m->by_rank);
     free(m->rank_of);
@@ -163,9 +152,11 @@ static void release(sort_memory *m) {
 
 // Sorts the n records of list q (n >= 2) as the quicksort would. Returns null, with the list
 // untouched, when the working memory cannot be allocated.
-static QueuePtr ranked_sort(QueuePtr q, long n, comparator comp) {
+static QueuePtr ranked_sort(QueuePtr q, int n, comparator comp) {
     size_t count = static_cast<size_t>(n);
     sort_memory m = {};
+    m.in_order = static_cast<placed *>(malloc(count * sizeof(placed)));
+    m.spare = static_cast<placed *>(malloc(count * sizeof(placed)));
     m.record = static_cast<QueuePtr *>(malloc(count * sizeof(QueuePtr)));
     m.by_rank = static_cast<int *>(malloc(count * sizeof(int)));
     m.rank_of = static_cast<int *>(malloc(count * sizeof(int)));
@@ -177,8 +168,8 @@ static QueuePtr ranked_sort(QueuePtr q, long n, comparator comp) {
         leaves *= 2;
     m.lowest = static_cast<int *>(malloc(2 * static_cast<size_t>(leaves) * sizeof(int)));
     m.highest = static_cast<int *>(malloc(2 * static_cast<size_t>(leaves) * sizeof(int)));
-    if (!m.record || !m.by_rank || !m.rank_of || !m.first || !m.last || !m.stack || !m.lowest ||
-        !m.highest) {
+    if (!m.in_order || !m.spare || !m.record || !m.by_rank || !m.rank_of || !m.first || !m.last ||
+        !m.stack || !m.lowest || !m.highest) {
         release(&m);
         return nullptr;
     }
@@ -186,20 +177,33 @@ static QueuePtr ranked_sort(QueuePtr q, long n, comparator comp) {
     int position = 0;
     for (QueuePtr r = q; r != nullptr; r = r->next) {
         m.record[position] = r;
-        m.by_rank[position] = position;
+        m.in_order[position] = {r, position};
         ++position;
     }
     // Ascending keys; stable, so each key's positions stay ascending.
-    std::stable_sort(m.by_rank, m.by_rank + n,
-                     [&](int a, int b) { return comp(m.record[b], m.record[a]) != 0; });
+    placed *in_order = merge_sort(m.in_order, m.spare, n, comp);
     int ranks = 0;
     for (int i = 0; i < n; ++i) {
-        if (i == 0 || comp(m.record[m.by_rank[i]], m.record[m.by_rank[i - 1]]) != 0) {
+        if (i == 0 || comp(in_order[i].record, in_order[i - 1].record) != 0) {
             m.first[ranks] = i;
             ++ranks;
         }
         m.last[ranks - 1] = i;
+        m.by_rank[i] = in_order[i].position;
         m.rank_of[m.by_rank[i]] = ranks - 1;
+    }
+
+    QueuePtr head = nullptr;
+    QueuePtr *tail = &head;
+    if (ranks == n) {
+        // No two keys are equal: there is only one ascending order, and no tie order to work out.
+        for (int i = 0; i < n; ++i) {
+            *tail = in_order[i].record;
+            tail = &(*tail)->next;
+        }
+        *tail = nullptr;
+        release(&m);
+        return head;
     }
 
     rank_tree tree = {leaves, m.lowest, m.highest};
@@ -214,8 +218,6 @@ static QueuePtr ranked_sort(QueuePtr q, long n, comparator comp) {
         tree.highest[node] = std::max(tree.highest[2 * node], tree.highest[2 * node + 1]);
     }
 
-    QueuePtr head = nullptr;
-    QueuePtr *tail = &head;
     int depth = 0;
     m.stack[depth++] = {0, ranks, 0};
     while (depth > 0) {
@@ -253,11 +255,12 @@ QueuePtr sort_queue(QueuePtr q, comparator comp) {
     long n = 0;
     for (QueuePtr r = q; r != nullptr; r = r->next)
         ++n;
-    if (n <= INT_MAX / 2) {
-        QueuePtr sorted = ranked_sort(q, n, comp);
-        if (sorted != nullptr)
-            return sorted;
+    // Positions are ints, and the walk below needs room for 2n + 1 steps.
+    QueuePtr sorted = n <= INT_MAX / 2 ? ranked_sort(q, static_cast<int>(n), comp) : nullptr;
+    if (sorted == nullptr) {
+        char message[100];
+        snprintf(message, sizeof message, "schedsim: not enough memory to sort %ld tasks", n);
+        die(message);
     }
-    QueuePtr last = nullptr;
-    return sort_part(q, comp, &last);
+    return sorted;
 }

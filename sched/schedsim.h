@@ -35,7 +35,11 @@ QueuePtr insert_queue(QueuePtr list, QueuePtr q);
 QueuePtr append_queue(QueuePtr list, QueuePtr q);
 QueuePtr dequeue(QueuePtr list, QueuePtr *q);
 QueuePtr remove_queue(QueuePtr list, QueuePtr q);
-// Sorts ascending: comp(a, b) returns non-zero when a belongs after b.
+// Sorts ascending: comp(a, b) returns non-zero when a belongs after b. comp must be a consistent
+// ordering, as by_length and by_priority are: "a after b" compares some key of a with the same
+// key of b, so that it is never true both ways and equal keys are interchangeable (a strict weak
+// order). sort_queue allocates working memory in proportion to the list; when it cannot, schedsim
+// ends with "schedsim: not enough memory to sort N tasks" and status 1.
 QueuePtr sort_queue(QueuePtr q, int (*comp)(QueuePtr, QueuePtr));
 
 // task module

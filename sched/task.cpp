@@ -29,10 +29,15 @@ int exec_task(QueuePtr q, int quantum) {
     } else {
         q->waiting += task_clock - q->prev_end;
     }
-    if (exec_time > INT_MAX - task_clock)
+    // In 64 bits, so that the check itself cannot overflow whatever the clock and the slice hold
+    // (a negative length, which only a caller of the module can give, moves the clock back).
+    int64_t next_clock = static_cast<int64_t>(task_clock) + exec_time;
+    if (next_clock > INT_MAX)
         die("schedsim: the simulated clock overflows (the task lengths add up to more than "
             "2147483647)");
-    task_clock += exec_time;
+    if (next_clock < INT_MIN)
+        die("schedsim: the simulated clock overflows (it goes below -2147483648)");
+    task_clock = static_cast<int>(next_clock);
     if (q->length == 0) {
         q->end = task_clock;
         total_wait += q->waiting;
@@ -44,8 +49,31 @@ int exec_task(QueuePtr q, int quantum) {
     return exec_time;
 }
 
+// v in decimal, as "%d" prints it, at the end of text; returns where it begins. The trace lines are
+// most of what a long run prints, and putting them together by hand takes a fraction of the time
+// that the formatted print needs.
+static const char *decimal(int v, char (&text)[12]) {
+    char *p = text + sizeof text - 1;
+    *p = '\0';
+    unsigned magnitude = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (v < 0)
+        *--p = '-';
+    return p;
+}
+
+// "%d\t%s: %d\n": the slice's start, the task's name and the slice's length.
 void print_task(QueuePtr q, int exec_time) {
-    printf("%d\t%s: %d\n", task_clock - exec_time, q->name, exec_time);
+    char text[12];
+    fputs(decimal(task_clock - exec_time, text), stdout);
+    putchar('\t');
+    fputs(q->name, stdout);
+    fputs(": ", stdout);
+    fputs(decimal(exec_time, text), stdout);
+    putchar('\n');
 }
 
 void report_dead_line_miss(QueuePtr q) {
