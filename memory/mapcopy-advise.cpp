@@ -16,7 +16,7 @@ int main(int argc, char **argv) {
     open_copy(argc, argv, O_WRONLY, &c);
     if (c.size > 0) {
         if (madvise(const_cast<char *>(c.src), c.size, MADV_WILLNEED) == -1)
-            copy_failed("Can't use madvise\n", nullptr);
+            copy_failed("Can't use madvise\n");
         if (!write_all(c.to, c.src, c.size))
             copy_failed("can't write %s\n", c.to_name);
     }

@@ -3,17 +3,33 @@
 #include "mapfile.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-void copy_failed(const char *message, const char *name) {
-    fprintf(stderr, message, name);
-    perror(nullptr);
+void copy_failed(const char *format, ...) {
+    int error = errno; // printing the message may change errno
+    va_list ap;
+    va_start(ap, format);
+    vfprintf(stderr, format, ap);
+    va_end(ap);
+    fprintf(stderr, "%s\n", strerror(error));
     exit(1);
+}
+
+// Opens the destination, creating it when it does not exist, and notes which of the two happened.
+static int open_destination(const char *name, int access, bool *created) {
+    int fd = open(name, access | O_CREAT | O_EXCL, 0666);
+    *created = fd != -1;
+    if (fd != -1 || errno != EEXIST)
+        return fd;
+    // It exists (or is a symbolic link to a file still to be made): open it as it is.
+    return open(name, access | O_CREAT, 0666);
 }
 
 void open_copy(int argc, char **argv, int to_access, copy_files *c) {
@@ -24,22 +40,27 @@ void open_copy(int argc, char **argv, int to_access, copy_files *c) {
     }
     c->from_name = argv[1];
     c->to_name = argv[2];
-    if ((c->from = open(c->from_name, O_RDONLY)) == -1)
+    // O_NONBLOCK: a fifo without a writer would otherwise hold up the open; it is refused below.
+    if ((c->from = open(c->from_name, O_RDONLY | O_NONBLOCK)) == -1)
         copy_failed("can't open %s\n", c->from_name);
     if (fstat(c->from, &from_st) == -1) {
         fprintf(stderr, "can't fstat %s\n", c->from_name);
         exit(1);
     }
-    c->size = static_cast<size_t>(from_st.st_size);
-    // A mapping cannot be empty: an empty source only needs an empty destination.
-    c->src = nullptr;
-    if (c->size > 0) {
-        void *p = mmap(nullptr, c->size, PROT_READ, MAP_PRIVATE, c->from, 0);
-        if (p == MAP_FAILED)
-            copy_failed("Can't mmap from\n", nullptr);
-        c->src = static_cast<const char *>(p);
+    // Only a regular file has its bytes and its length on disk: a fifo, a device or a directory
+    // cannot be mapped as a file, so it is refused as the system refuses such mappings.
+    if (!S_ISREG(from_st.st_mode)) {
+        errno = ENODEV;
+        copy_failed("Can't mmap from\n");
     }
-    if ((c->to = open(c->to_name, to_access | O_CREAT, 0666)) == -1)
+    c->size = static_cast<size_t>(from_st.st_size);
+    // An empty source is still mapped, one page long (and never read), to find out whether it can
+    // be: a file of /proc shows length 0 but its contents are made as it is read, not mappable.
+    void *p = mmap(nullptr, c->size > 0 ? c->size : 1, PROT_READ, MAP_PRIVATE, c->from, 0);
+    if (p == MAP_FAILED)
+        copy_failed("Can't mmap from\n");
+    c->src = static_cast<const char *>(p);
+    if ((c->to = open_destination(c->to_name, to_access, &c->created)) == -1)
         copy_failed("can't open %s\n", c->to_name);
     if (fstat(c->to, &to_st) == -1) {
         fprintf(stderr, "can't fstat %s\n", c->to_name);
@@ -49,6 +70,8 @@ void open_copy(int argc, char **argv, int to_access, copy_files *c) {
         fprintf(stderr, "%s and %s are the same file\n", c->from_name, c->to_name);
         exit(1);
     }
+    c->old_size = to_st.st_size;
+    c->regular = S_ISREG(to_st.st_mode);
 }
 
 bool write_all(int fd, const char *p, size_t n) {
@@ -66,5 +89,5 @@ bool write_all(int fd, const char *p, size_t n) {
 
 void truncate_copy(const copy_files *c) {
     if (ftruncate(c->to, static_cast<off_t>(c->size)) == -1)
-        copy_failed("Can't ftruncate\n", nullptr);
+        copy_failed("Can't ftruncate\n");
 }
