@@ -23,7 +23,7 @@ pid_t process_create_l(const char *path, int count, ...) {
     char **argv = static_cast<char **>(malloc((static_cast<size_t>(count) + 1) * sizeof(char *)));
     if (argv == nullptr) {
         perror("malloc");
-        exit(1);
+        _exit(1);
     }
     va_list ap;
     va_start(ap, count);
@@ -34,5 +34,7 @@ pid_t process_create_l(const char *path, int count, ...) {
 
     execve(path, argv, environ); // returns only when it failed
     perror(path);
-    exit(1);
+    // _exit, not exit: the child still holds copies of the parent's stdio buffers and exit
+    // handlers, which are the parent's to flush and run.
+    _exit(1);
 }

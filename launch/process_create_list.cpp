@@ -31,5 +31,7 @@ pid_t process_create_l(const char *path, const char *arg0, ...) {
 
     execve(path, argv, environ); // returns only when it failed
     perror(path);
-    exit(1);
+    // _exit, not exit: the child still holds copies of the parent's stdio buffers and exit
+    // handlers, which are the parent's to flush and run.
+    _exit(1);
 }

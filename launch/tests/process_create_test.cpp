@@ -62,6 +62,24 @@ TEST(ProcessCreate, MissingProgramIsReportedByTheChildWithItsPath) {
     EXPECT_EQ(counted.err, "/dev/null/prog: Not a directory\n");
 }
 
+// A child whose exec failed ends without flushing the copy of the parent's stdio buffers that
+// the fork gave it: what the parent had buffered is written once, by the parent.
+TEST(ProcessCreate, FailedExecLeavesTheParentsBufferedOutputAlone) {
+    for (bool counted : {false, true}) {
+        SCOPED_TRACE(counted ? "counted form" : "list form");
+        temp_dir dir;
+        FILE *f = fopen(dir.file("buffered").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fputs("written once\n", f); // still in f's buffer at the fork
+        child_run r =
+            counted ? capture([] { return process_create_l("/nonexistent", 1, "x", nullptr); })
+                    : capture([] { return process_create_l("/nonexistent", "x", nullptr); });
+        EXPECT_EQ(fclose(f), 0);
+        EXPECT_TRUE(exited_with(r, 1)) << r.status;
+        EXPECT_EQ(read_file(dir.file("buffered")), "written once\n");
+    }
+}
+
 // The shell prints its $0, its arguments and a variable of the inherited environment.
 const char *script = "printf '%s|' \"$0\" \"$@\"; printf '%s\\n' \"$LAUNCH_TEST_VALUE\"";
 
