@@ -5,6 +5,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <random>
+#include <set>
+#include <cstring>
+#include <algorithm>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -85,7 +89,13 @@ TEST(Schedview, ReadsWhatSchedsimReallyPrints) {
     run_result sim =
         run_program({bin_path("schedsim")}, read_file(source_path("examples/tasks.txt")));
     ASSERT_TRUE(sim.exited && sim.exit_code == 0) << describe(sim);
-    EXPECT_EQ(schedview(sim.out).out, schedview(jobs).out);
+    ASSERT_NE(sim.out, "");
+    run_result real = schedview(sim.out), worked = schedview(jobs);
+    EXPECT_TRUE(real.exited && real.exit_code == 0) << describe(real) << real.err;
+    EXPECT_TRUE(worked.exited && worked.exit_code == 0) << describe(worked) << worked.err;
+    EXPECT_NE(real.out.find("job3          130         350      150       3\n"), std::string::npos)
+        << real.out;
+    EXPECT_EQ(real.out, worked.out);
 }
 
 TEST(Schedview, ShortSlicesStillShow) {
@@ -300,7 +310,7 @@ TEST(Schedview, BadInputNamesTheLine) {
 TEST(Schedview, UsageAndSvgFileErrors) {
     for (const std::vector<std::string> &args : {std::vector<std::string>{"--svg"},
                                                  {"--colour"},
-                                                 {"extra"},
+                                                 {"-x", "trace"},
                                                  {"--svg", "a", "--svg", "b"}}) {
         run_result r = schedview(jobs, args);
         EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
@@ -308,7 +318,7 @@ TEST(Schedview, UsageAndSvgFileErrors) {
         EXPECT_EQ(r.err.rfind("usage: schedview", 0), 0u) << r.err;
     }
     expect_output(schedview(jobs, {"--help"}),
-                  "usage: schedview [--unicode] [--svg FILE] < schedsim-output\n");
+                  "usage: schedview [--unicode] [--svg FILE] [TRACE...]\n");
     run_result r = schedview(jobs, {"--svg", "/dev/null/x.svg"});
     EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
     EXPECT_NE(r.err.find("/dev/null/x.svg"), std::string::npos) << r.err;
@@ -340,6 +350,233 @@ TEST(Schedview, LongTracesMergeWhatFallsIntoOneColumn) {
     size_t bars = count(read_file(dir.file("long.svg")), "<rect ");
     EXPECT_GE(bars, 2u);
     EXPECT_LE(bars, 100u);
+}
+
+// A trace file read as TRACE gives the same bytes, picture included, as on standard input.
+TEST(Schedview, OneTraceFileReadsLikeStandardInput) {
+    temp_dir dir;
+    for (const std::string &trace : {jobs, procs, std::string()}) {
+        SCOPED_TRACE(trace);
+        for (const char *name : {"piped.svg", "named.svg"})
+            unlink(dir.file(name).c_str());
+        write_file(dir.file("trace"), trace);
+        run_result piped = schedview(trace, {"--svg", dir.file("piped.svg")});
+        run_result named = schedview("", {"--svg", dir.file("named.svg"), dir.file("trace")});
+        expect_output(named, piped.out);
+        EXPECT_EQ(piped.exit_code, 0);
+        EXPECT_EQ(file_exists(dir.file("named.svg")), !trace.empty());
+        if (!trace.empty()) {
+            EXPECT_EQ(read_file(dir.file("named.svg")), read_file(dir.file("piped.svg")));
+        }
+    }
+}
+
+// What a test-only build of schedsim prints for a task list.
+std::string trace_of(const std::string &variant, const std::string &tasks) {
+    run_result r = run_program({test_bin_path(variant)}, tasks);
+    EXPECT_TRUE(r.exited && r.exit_code == 0) << variant << ": " << describe(r) << r.err;
+    EXPECT_NE(r.out, "") << variant;
+    return r.out;
+}
+
+// The trace with its end line moved to end: schedview then draws it on that axis.
+std::string with_end(const std::string &trace, int64_t end) {
+    size_t at = trace.find("\tend:\n");
+    size_t line = trace.rfind('\n', at);
+    line = line == std::string::npos ? 0 : line + 1;
+    return trace.substr(0, line) + std::to_string(end) + trace.substr(at);
+}
+
+std::string indented(const std::vector<std::string> &lines, size_t from, size_t to) {
+    std::string text;
+    for (size_t i = from; i < to; ++i)
+        text += "  " + lines[i] + "\n";
+    return text;
+}
+
+std::vector<std::string> words(const std::string &line) {
+    std::vector<std::string> out;
+    for (size_t at = line.find_first_not_of(' '); at != std::string::npos;) {
+        size_t end = line.find(' ', at);
+        out.push_back(line.substr(at, end - at));
+        at = line.find_first_not_of(' ', end);
+    }
+    return out;
+}
+
+// Two to four runs of one task list under different policies: the timelines on the axis of the
+// longest run, each row as that run alone draws it on that axis; a row per run in the table
+// with the figures of the run's own table and report; then each run's table.
+TEST(Schedview, ComparesTwoToFourRuns) {
+    std::string random_tasks;
+    std::mt19937 random(7);
+    for (int i = 0; i < 9; ++i)
+        random_tasks += "n 0 T" + std::to_string(i) + " " + std::to_string(1 + random() % 300) +
+                        " " + std::to_string(random() % 5) + "\n";
+    const char *variants[] = {"schedsim-fifo-q80", "schedsim-rr-q80", "schedsim-sjf-q0",
+                              "schedsim-pri-q0"};
+    temp_dir dir;
+    for (const std::string &tasks : {read_file(source_path("examples/tasks.txt")), random_tasks}) {
+        std::vector<std::string> files, traces;
+        for (const char *variant : variants) {
+            traces.push_back(trace_of(variant, tasks));
+            files.push_back(dir.file(std::string(variant) + ".txt"));
+            write_file(files.back(), traces.back());
+        }
+        for (size_t n = 2; n <= 4; ++n) {
+            SCOPED_TRACE(tasks + std::to_string(n) + " runs");
+            std::vector<std::string> alone(n), table_rows(n);
+            int64_t end = 0;
+            for (size_t i = 0; i < n; ++i) {
+                alone[i] = schedview(traces[i], {}, "78").out;
+                size_t at = alone[i].find("schedsim's report: end ") + 23;
+                end = std::max<int64_t>(end, std::stoll(alone[i].substr(at)));
+            }
+            std::string timeline, tables;
+            for (size_t i = 0; i < n; ++i) {
+                auto drawn = split_lines(schedview(with_end(traces[i], end), {}, "78").out);
+                size_t rows = std::find(drawn.begin(), drawn.end(), "") - drawn.begin() - 2;
+                timeline += files[i] + "\n" + indented(drawn, 0, rows);
+                if (i == n - 1)
+                    timeline += indented(drawn, rows, rows + 2);
+                size_t from = alone[i].find("task "), to = alone[i].find("\nschedsim's report");
+                tables += "\n" + files[i] + "\n" + alone[i].substr(from, to - from);
+            }
+            std::vector<std::string> args(files.begin(), files.begin() + static_cast<long>(n));
+            run_result r = schedview("", args, "80");
+            ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+            EXPECT_EQ(r.err, "");
+            ASSERT_EQ(r.out.substr(0, timeline.size()), timeline) << r.out;
+            ASSERT_GE(r.out.size(), tables.size());
+            EXPECT_EQ(r.out.substr(r.out.size() - tables.size()), tables) << r.out;
+
+            // The table between them: two heading lines, then one row per run.
+            auto lines = split_lines(r.out.substr(
+                timeline.size() + 1, r.out.size() - tables.size() - timeline.size() - 1));
+            ASSERT_EQ(lines.size(), n + 2) << r.out;
+            EXPECT_EQ(words(lines[1]),
+                      (std::vector<std::string>{"run", "end", "response", "turnaround", "waiting",
+                                                "slices", "waiting", "turnaround"}));
+            for (size_t i = 0; i < n; ++i) {
+                auto own = split_lines(alone[i]);
+                auto average = words(*std::find_if(
+                    own.begin(), own.end(), [](auto &l) { return l.rfind("average ", 0) == 0; }));
+                const std::string &report = own.back(); // "schedsim's report: end E, ... W, ... T"
+                std::vector<std::string> want = {files[i]};
+                for (const char *key : {"end ", "waiting time ", "turn around time "}) {
+                    size_t at = report.find(key) + strlen(key);
+                    want.push_back(report.substr(at, report.find(',', at) - at));
+                }
+                want.insert(want.begin() + 2, average.begin() + 1, average.end());
+                EXPECT_EQ(words(lines[2 + i]), want) << r.out;
+            }
+        }
+    }
+}
+
+// Every fault names the file, and nothing is printed when any trace is at fault.
+TEST(Schedview, CompareErrorsNameTheFile) {
+    temp_dir dir;
+    write_file(dir.file("good"), jobs);
+    write_file(dir.file("bad"), "0\tA: 5\n5\tB 5\n");
+    write_file(dir.file("short"), "0\tA: 5\n");
+    std::string good = dir.file("good"), bad = dir.file("bad"), cut = dir.file("short");
+    std::string missing = dir.file("missing");
+    struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{good, bad},
+         "schedview: " + bad +
+             ": line 2: want \"<start><tab><task>: <length>\" or "
+             "\"<end><tab>end:\", got \"5?B 5\"\n"},
+        {{bad}, "schedview: " + bad + ": line 2: "},
+        {{good, cut, good},
+         "schedview: " + cut + ": the input ends after line 1, before schedsim's end line\n"},
+        {{good, missing}, "schedview: " + missing + ": No such file or directory\n"},
+        {{missing}, "schedview: " + missing + ": No such file or directory\n"},
+        {{dir.path, good}, "schedview: " + dir.path + ": Is a directory\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        run_result r = schedview(jobs, c.args);
+        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, c.message.size()), c.message);
+    }
+}
+
+// The SVG of several runs: each run's name above its rows, one axis to the longest run's end,
+// a bar per slice, and each task in the same colour in every run.
+TEST(Schedview, SvgStacksTheRuns) {
+    temp_dir dir;
+    std::string tasks = read_file(source_path("examples/tasks.txt"));
+    std::string fifo = dir.file("fifo&80"), rr = dir.file("rr");
+    write_file(fifo, trace_of("schedsim-fifo-q80", tasks)); // 3 slices, end 210
+    write_file(rr, jobs);                                   // 6 slices, end 350
+    run_result r = schedview("", {"--svg", dir.file("both.svg"), fifo, rr});
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+    std::string svg = read_file(dir.file("both.svg"));
+    EXPECT_EQ(count(svg, "<rect "), 9u);
+    EXPECT_EQ(count(svg, "font-weight=\"bold\">"), 2u);
+    EXPECT_EQ(count(svg, ">" + dir.file("fifo&amp;80") + "</text>"), 1u) << svg;
+    EXPECT_EQ(count(svg, ">" + rr + "</text>"), 1u) << svg;
+    EXPECT_EQ(count(svg, ">job1</text>"), 2u);
+    EXPECT_EQ(count(svg, "text-anchor=\"middle\">350</text>"), 1u) << svg;
+    EXPECT_EQ(count(svg, "text-anchor=\"middle\">210</text>"), 0u) << svg;
+    // fifo's job3 ran 130 to 210 of 350 on 800 pixels; the name column is 48 pixels.
+    EXPECT_NE(svg.find("<rect x=\"345.14\" y=\"70\" width=\"182.86\""), std::string::npos) << svg;
+    for (const char *job : {"job1", "job2", "job3"}) {
+        std::set<std::string> fills;
+        for (size_t at = svg.find("<rect "); at != std::string::npos;
+             at = svg.find("<rect ", at + 1)) {
+            size_t close = svg.find("</rect>", at);
+            if (svg.find(std::string("<title>") + job + ":", at) < close) {
+                size_t fill = svg.find("fill=\"", at) + 6;
+                fills.insert(svg.substr(fill, 7));
+            }
+        }
+        EXPECT_EQ(fills.size(), 1u) << job;
+    }
+    expect_well_formed_svg(dir.file("both.svg"));
+}
+
+// Round robin over 100 tasks for 1000 rounds: each task's slices lie 0.8 pixels apart, so each
+// row of the SVG is one bar over the whole axis, and each timeline row one bar.
+TEST(Schedview, ManySlicesDrawOneBarPerTaskAndPixel) {
+    std::string trace;
+    int64_t clock = 0;
+    for (int round = 0; round < 1000; ++round)
+        for (int task = 0; task < 100; ++task, clock += 80)
+            trace += std::to_string(clock) + "\tT" + std::to_string(task) + ": 80\n";
+    trace += std::to_string(clock) + "\tend:\n\naverage waiting time = 0\n"
+                                     "average turn around time = 0\n";
+    temp_dir dir;
+    run_result r = schedview(trace, {"--svg", dir.file("many.svg")}, "40");
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+    auto lines = split_lines(r.out);
+    ASSERT_GT(lines.size(), 100u);
+    EXPECT_EQ(lines[0], "T0  " + std::string(34, '#'));
+    EXPECT_EQ(lines[99], "T99 " + std::string(34, '#'));
+    std::string svg = read_file(dir.file("many.svg"));
+    EXPECT_EQ(count(svg, "<rect "), 100u);
+    EXPECT_EQ(count(svg, "width=\"800.00\""), 100u);
+    EXPECT_NE(svg.find("<title>T99: 7920 to 8000000, 1000 slices</title>"), std::string::npos);
+}
+
+// The slices beyond those kept in memory go to a temporary file; when none can be made, the
+// program says so.
+TEST(Schedview, TemporaryFileFailsClearly) {
+    std::string trace;
+    for (int i = 0; i < 70000; ++i)
+        trace += std::to_string(i) + "\tA: 1\n";
+    trace += "70000\tend:\n\naverage waiting time = 0\naverage turn around time = 70000\n";
+    run_options opts;
+    opts.env = {"TMPDIR=/dev/null/x"};
+    run_result r = run_program({bin_path("schedview")}, trace, opts);
+    EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "schedview: temporary file: Not a directory\n");
 }
 
 } // namespace

@@ -1,8 +1,10 @@
-// Checks how schedview keeps a long trace: few bars, and the same picture as every slice gives.
+// Checks how schedview keeps a trace and draws it: every column shows exactly what the slices
+// draw in it at that scale, however many slices there are and wherever they are kept.
 #include "schedview.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -12,60 +14,179 @@ std::string drawn(const view &v, int width) {
     size_t size = 0;
     FILE *out = open_memstream(&text, &size);
     EXPECT_NE(out, nullptr);
-    draw_timeline(v, out, width, false);
+    EXPECT_TRUE(draw_timeline(v, out, width, false));
     fclose(out);
     std::string s(text, size);
     free(text);
     return s;
 }
 
+struct slice {
+    std::string task;
+    int64_t start, length;
+};
+
+// The rows that the slices draw, one column at a time, from the rule itself: column k of
+// columns over 0..end is drawn for a task when one of its slices holds the point
+// (k + 1/2) * end / columns (its start excluded, its end included); a slice that holds no such
+// point draws the column in which its middle lies.
+std::vector<std::string> exact_rows(const std::vector<slice> &slices,
+                                    const std::vector<std::string> &tasks, int64_t end,
+                                    int64_t columns) {
+    std::vector<std::string> rows(tasks.size(), std::string(static_cast<size_t>(columns), ' '));
+    for (const slice &s : slices) {
+        size_t i =
+            static_cast<size_t>(std::find(tasks.begin(), tasks.end(), s.task) - tasks.begin());
+        bool holds_a_point = false;
+        for (int64_t k = 0; k < columns; ++k) {
+            // 2 * start * columns < (2k + 1) * end <= 2 * (start + length) * columns
+            if (2 * s.start * columns < (2 * k + 1) * end &&
+                (2 * k + 1) * end <= 2 * (s.start + s.length) * columns) {
+                rows[i][static_cast<size_t>(k)] = '#';
+                holds_a_point = true;
+            }
+        }
+        if (!holds_a_point) {
+            int64_t k = end > 0 ? (2 * s.start + s.length) * columns / (2 * end) : 0;
+            rows[i][static_cast<size_t>(std::min(k, columns - 1))] = '#';
+        }
+    }
+    for (std::string &row : rows)
+        row.erase(row.find_last_not_of(' ') + 1);
+    return rows;
+}
+
+// The task rows of a picture drawn at width 80 with names of four characters: 73 columns.
+std::vector<std::string> drawn_rows(const view &v) {
+    std::vector<std::string> rows;
+    std::string text = drawn(v, 80);
+    for (size_t at = 0, n = 0; n < v.tasks.size(); ++n) {
+        size_t eol = text.find('\n', at);
+        rows.push_back(text.substr(at + 5, eol - at - 5));
+        at = eol + 1;
+    }
+    return rows;
+}
+
+void feed(view &v, const std::vector<slice> &slices, int64_t end) {
+    for (const slice &s : slices)
+        ASSERT_TRUE(add_slice(v, s.task, s.start, s.length));
+    v.end = end;
+}
+
 // AAAA runs alone for 20 columns' worth of time, then AAAA and BBBB take turns in slices of 1
 // for 30 columns, then BBBB runs alone; CCCC has one slice of 1 in the middle. At width 80 the
 // axis has 73 columns of 4096 clock units each.
-void feed(view &v) {
+std::vector<slice> long_trace() {
     const int64_t unit = 4096;
+    std::vector<slice> slices;
     int64_t t = 0;
     for (; t < 20 * unit; t += 3)
-        add_slice(v, "AAAA", t, std::min<int64_t>(3, 20 * unit - t));
-    for (; t < 50 * unit; ++t) {
-        if (t == 30 * unit + unit / 4)
-            add_slice(v, "CCCC", t, 1);
-        else
-            add_slice(v, t % 2 ? "BBBB" : "AAAA", t, 1);
-    }
+        slices.push_back({"AAAA", t, std::min<int64_t>(3, 20 * unit - t)});
+    for (; t < 50 * unit; ++t)
+        slices.push_back({t == 30 * unit + unit / 4 ? "CCCC" : t % 2 ? "BBBB" : "AAAA", t, 1});
     for (; t < 73 * unit; t += 5)
-        add_slice(v, "BBBB", t, std::min<int64_t>(5, 73 * unit - t));
-    v.end = 73 * unit;
-    finish_bars(v);
+        slices.push_back({"BBBB", t, std::min<int64_t>(5, 73 * unit - t)});
+    return slices;
 }
 
-TEST(ViewKeep, CoarsenedBarsDrawTheSamePictureAsEverySlice) {
-    view exact, coarse;
-    exact.keep_bars = exact.bar_limit = SIZE_MAX; // keeps every slice
-    feed(exact);
-    feed(coarse);
-    ASSERT_EQ(exact.merge_gap, 0);
-    EXPECT_GT(coarse.merge_gap, 0);
-    EXPECT_LT(coarse.bars.size(), 100u);
-    EXPECT_GT(exact.bars.size(), 100000u);
+TEST(ViewKeep, SpooledSlicesDrawTheSamePictureAsEverySlice) {
+    std::vector<slice> slices = long_trace();
+    view in_memory, spooled;
+    in_memory.keep_slices = SIZE_MAX;
+    spooled.keep_slices = 1000;
+    feed(in_memory, slices, 73 * 4096);
+    feed(spooled, slices, 73 * 4096);
+    EXPECT_EQ(in_memory.spool, nullptr);
+    ASSERT_NE(spooled.spool, nullptr);
+    EXPECT_LE(spooled.slices.size(), 1000u);
+    EXPECT_EQ(spooled.spooled + static_cast<int64_t>(spooled.slices.size()),
+              static_cast<int64_t>(slices.size()));
     std::string want = "AAAA " + std::string(50, '#') + "\n" + "BBBB " + std::string(20, ' ') +
                        std::string(53, '#') + "\n" + "CCCC " + std::string(30, ' ') + "#\n";
-    std::string picture = drawn(exact, 80);
+    std::string picture = drawn(in_memory, 80);
     EXPECT_EQ(picture.substr(0, want.size()), want) << picture;
-    EXPECT_EQ(drawn(coarse, 80), picture);
-    // The figures never depend on the bars.
-    for (size_t i = 0; i < exact.tasks.size(); ++i) {
-        EXPECT_EQ(coarse.tasks[i].name, exact.tasks[i].name);
-        EXPECT_EQ(coarse.tasks[i].first_start, exact.tasks[i].first_start);
-        EXPECT_EQ(coarse.tasks[i].last_end, exact.tasks[i].last_end);
-        EXPECT_EQ(coarse.tasks[i].ran, exact.tasks[i].ran);
-        EXPECT_EQ(coarse.tasks[i].slices, exact.tasks[i].slices);
+    EXPECT_EQ(drawn(spooled, 80), picture);
+    // A picture can be drawn again, and the figures never depend on where the slices are kept.
+    EXPECT_EQ(drawn(spooled, 80), picture);
+    for (size_t i = 0; i < in_memory.tasks.size(); ++i) {
+        EXPECT_EQ(spooled.tasks[i].name, in_memory.tasks[i].name);
+        EXPECT_EQ(spooled.tasks[i].first_start, in_memory.tasks[i].first_start);
+        EXPECT_EQ(spooled.tasks[i].last_end, in_memory.tasks[i].last_end);
+        EXPECT_EQ(spooled.tasks[i].ran, in_memory.tasks[i].ran);
+        EXPECT_EQ(spooled.tasks[i].slices, in_memory.tasks[i].slices);
+    }
+    // What the picture holds: a bar per stretch of columns, not per slice.
+    std::vector<view_bar> bars;
+    ASSERT_TRUE(view_bars(spooled, spooled.end, 73, false, bars));
+    EXPECT_EQ(bars.size(), 3u);
+}
+
+// Where slices of other tasks lie between two slices of one task, the columns between stay
+// blank: a slice of AAAA of 1.4 columns, one of BBBB of 0.4 columns, 600 slices of CCCC within
+// one column, then AAAA again. Merging AAAA's slices would fill the second column.
+TEST(ViewKeep, ColumnsBetweenSlicesStayBlank) {
+    std::vector<slice> slices = {{"AAAA", 0, 1400}, {"BBBB", 1400, 400}};
+    for (int64_t t = 1800; t < 2400; ++t)
+        slices.push_back({"CCCC", t, 1});
+    slices.push_back({"AAAA", 2400, 3600});
+    for (size_t keep : {size_t{SIZE_MAX}, size_t{10}}) {
+        view v;
+        v.keep_slices = keep;
+        feed(v, slices, 73000); // a column is 1000 clock units
+        std::vector<std::string> rows = drawn_rows(v);
+        EXPECT_EQ(rows, exact_rows(slices, {"AAAA", "BBBB", "CCCC"}, 73000, 73));
+        EXPECT_EQ(rows[0], "# ####");
+        EXPECT_EQ(rows[1], " #");
+        EXPECT_EQ(rows[2], " ##"); // the slices that end before 2000 lie in the second column
     }
 }
 
-// Round robin over 1000 tasks for a million slices: each row ends up one solid bar, and the
-// bars kept along the way stay a fraction of the slices.
-TEST(ViewKeep, AMillionSlicesKeepFewBars) {
+// Random traces of few and many slices, long and short, with gaps and slices of 0: every
+// picture equals the one drawn column by column from the slices, and no two bars of a task
+// share a cell, at the terminal's scale and at the SVG's.
+TEST(ViewKeep, RandomTracesDrawExactlyWhatTheirSlicesDraw) {
+    std::mt19937 random(12345);
+    std::vector<std::string> tasks = {"AAAA", "BBBB", "CCCC", "DDDD", "EEEE"};
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<slice> slices;
+        std::vector<std::string> seen;
+        int64_t t = 0;
+        int count = 1 + static_cast<int>(random() % (round % 2 ? 3000 : 30));
+        int64_t longest = 1 + static_cast<int64_t>(random() % 2000);
+        for (int i = 0; i < count; ++i) {
+            const std::string &name = tasks[random() % tasks.size()];
+            if (std::find(seen.begin(), seen.end(), name) == seen.end())
+                seen.push_back(name);
+            int64_t length = random() % 5 == 0 ? 0 : static_cast<int64_t>(random()) % longest;
+            slices.push_back({name, t, length});
+            t += length + (random() % 4 == 0 ? static_cast<int64_t>(random() % 50) : 0);
+        }
+        int64_t end = t + (random() % 3 == 0 ? static_cast<int64_t>(random() % 1000) : 0);
+        view v;
+        v.keep_slices = 1 + random() % 100;
+        feed(v, slices, end);
+        EXPECT_EQ(drawn_rows(v), exact_rows(slices, seen, end, 73));
+        for (int64_t cells : {int64_t{73}, int64_t{SVG_BAR_PIXELS}}) {
+            for (bool apart : {false, true}) {
+                std::vector<view_bar> bars;
+                ASSERT_TRUE(view_bars(v, end, cells, apart, bars));
+                std::vector<int64_t> last_to(seen.size(), 0);
+                for (const view_bar &b : bars) {
+                    ASSERT_LT(b.from, b.to);
+                    ASSERT_LE(b.to, cells);
+                    ASSERT_LE(last_to[static_cast<size_t>(b.task)], b.from);
+                    last_to[static_cast<size_t>(b.task)] = b.to;
+                }
+            }
+        }
+    }
+}
+
+// Round robin over 1000 tasks for a million slices: at most keep_slices of them stay in memory,
+// and each row of the SVG is one bar of 800 pixels.
+TEST(ViewKeep, AMillionSlicesKeepFewInMemory) {
     view v;
     std::vector<std::string> names;
     for (int i = 0; i < 1000; ++i)
@@ -74,18 +195,24 @@ TEST(ViewKeep, AMillionSlicesKeepFewBars) {
     int64_t t = 0;
     for (int round = 0; round < 1000; ++round) {
         for (const std::string &name : names) {
-            add_slice(v, name, t, 80);
+            ASSERT_TRUE(add_slice(v, name, t, 80));
             t += 80;
-            most = std::max(most, v.bars.size());
+            most = std::max(most, v.slices.size());
         }
     }
     v.end = t;
-    finish_bars(v);
     EXPECT_EQ(v.tasks.size(), 1000u);
     EXPECT_EQ(v.tasks[999].slices, 1000);
     EXPECT_EQ(v.tasks[999].ran, 80000);
-    EXPECT_LE(v.bars.size(), 2000u);
-    EXPECT_LE(most, 300000u);
+    EXPECT_LE(most, v.keep_slices);
+    std::vector<view_bar> bars;
+    ASSERT_TRUE(view_bars(v, v.end, SVG_BAR_PIXELS, true, bars));
+    ASSERT_EQ(bars.size(), 1000u);
+    for (const view_bar &b : bars) {
+        EXPECT_EQ(b.from, 0);
+        EXPECT_EQ(b.to, SVG_BAR_PIXELS);
+        EXPECT_EQ(b.slices, 1000);
+    }
 }
 
 } // namespace
