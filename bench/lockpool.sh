@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Times one pass of lockpool over its 100 MiB pool against memset of a pool of the same size,
-# measured side by side in one run, and prints the ratio (goal: at most 1.5).
-# A small helper, compiled here, runs "lockpool 0", notes when each "loop" line arrives, and
-# times memset passes over its own 100 MiB pool; the first pass of each, which faults the pages
-# in, is left out. Usage: bench/lockpool.sh [build-dir]
+# measured side by side in one run, and prints the ratio (goal: at most 1.1).
+# A small helper, compiled here, runs "lockpool 0" and notes when each "loop" line arrives; for
+# the reference it forks a process that memsets its own 100 MiB pool pass after pass and prints
+# the same lines, timed the same way (a process timed from outside shows a slower pass on some
+# machines than the same work timed inside one, so both sides are timed from outside). The
+# memset passes write non-zero values, as lockpool does (a pool of zeros is written faster on
+# some machines). The first pass of each, which faults the pages in, is left out. Each round
+# times memset, lockpool, memset again and compares lockpool with the faster memset; the median
+# of five rounds is the result, so that a burst of other work on the machine does not decide it.
+# Usage: bench/lockpool.sh [build-dir]
 set -euo pipefail
 build=${1:-build}
 bin="$build/bin/lockpool"
@@ -24,6 +30,7 @@ cat > "$tmp/passes.cpp" <<'CPP'
 
 static const size_t POOL = 104857600;
 static const int PASSES = 12;
+static const int ROUNDS = 5;
 
 static double now() {
     timespec ts;
@@ -36,21 +43,21 @@ static double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Seconds per memset pass over a pool whose pages are already in.
-static double memset_pass(unsigned char *pool) {
-    std::vector<double> t;
-    for (int i = 0; i < PASSES; i++) {
-        double start = now();
-        memset(pool, i, POOL);
-        t.push_back(now() - start);
-        if (pool[POOL / 2] != i)
-            abort();
+// The reference: memset passes over a pool of its own, with lockpool's "loop" lines.
+[[noreturn]] static void memset_loop() {
+    unsigned char *pool = static_cast<unsigned char *>(malloc(POOL));
+    if (pool == nullptr)
+        _exit(1);
+    for (long pass = 0;; pass++) {
+        memset(pool, static_cast<int>(pass % 255 + 1), POOL);
+        asm volatile("" : : "r"(pool) : "memory"); // the pool counts as read: keep the memset
+        fprintf(stderr, "loop %5ld\n", pass);
     }
-    return median(t);
 }
 
-// Seconds between consecutive "loop" lines of a running "lockpool 0", after its first pass.
-static double lockpool_pass(const char *bin) {
+// Seconds between consecutive "loop" lines of a running "lockpool 0" (bin) or of memset_loop
+// (bin null), after the first pass.
+static double pass_time(const char *bin) {
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
@@ -58,6 +65,8 @@ static double lockpool_pass(const char *bin) {
     if (pid == 0) {
         dup2(fds[1], 2);
         close(fds[0]);
+        if (bin == nullptr)
+            memset_loop();
         execl(bin, bin, "0", (char *)nullptr);
         _exit(127);
     }
@@ -73,23 +82,29 @@ static double lockpool_pass(const char *bin) {
     std::vector<double> t;
     for (size_t i = 1; i < at.size(); i++)
         t.push_back(at[i] - at[i - 1]);
-    return t.empty() ? -1 : median(t);
+    return t.size() < PASSES ? -1 : median(t);
 }
 
 int main(int, char **argv) {
-    unsigned char *pool = static_cast<unsigned char *>(malloc(POOL));
-    if (pool == nullptr)
-        return 1;
-    memset(pool, 0xff, POOL);
-    double m1 = memset_pass(pool);
-    double l = lockpool_pass(argv[1]);
-    double m2 = memset_pass(pool);
-    double m = std::min(m1, m2);
-    if (l < 0)
-        return 1;
+    std::vector<double> ms, ls, ratios;
+    for (int round = 0; round < ROUNDS; round++) {
+        double m1 = pass_time(nullptr);
+        double l = pass_time(argv[1]);
+        double m2 = pass_time(nullptr);
+        if (m1 < 0 || l < 0 || m2 < 0)
+            return 1;
+        double m = std::min(m1, m2);
+        ms.push_back(m);
+        ls.push_back(l);
+        ratios.push_back(l / m);
+    }
+    double m = median(ms), l = median(ls);
     printf("%-22s %10.2f ms %8.2f GB/s\n", "memset pass", m * 1e3, POOL / m / 1e9);
     printf("%-22s %10.2f ms %8.2f GB/s\n", "lockpool 0 pass", l * 1e3, POOL / l / 1e9);
-    printf("%-22s %10.2f (goal: at most 1.5)\n", "ratio lockpool/memset", l / m);
+    printf("%-22s", "ratios of the rounds");
+    for (double r : ratios)
+        printf(" %.2f", r);
+    printf("\n%-22s %10.2f (goal: at most 1.1)\n", "ratio lockpool/memset", median(ratios));
     return 0;
 }
 CPP

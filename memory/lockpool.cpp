@@ -5,21 +5,31 @@
 // of the pool, pass after pass, without end, printing "loop N" after each pass; stop it with ^C.
 //
 // Usage: lockpool N      (N nonzero: lock the memory; 0: do not)
-// Try:   grep VmLck /proc/$(pgrep -n lockpool)/status   while lockpool 1 runs, then with 0.
-//        As a normal user, (ulimit -l 1024; lockpool 1) fails: the limit is below 100 MiB.
+// Try:   lockpool 1 2>/dev/null & sleep 1; grep VmLck /proc/$!/status; kill $!
+//        and then the same with lockpool 0. As a normal user, (ulimit -l 1024; lockpool 1)
+//        fails: the limit is below 100 MiB.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/mman.h>
 
-static const size_t POOL_SIZE = 104857600; // 100 MiB, a multiple of 256
+static const size_t POOL_SIZE = 104857600; // 100 MiB
+static const size_t PERIOD = 256;          // the pattern repeats after 256 bytes
+static_assert(POOL_SIZE % PERIOD == 0, "a pass is made of whole periods");
 
-// One pass: each byte in turn gets the low 8 bits of a running count, so byte i gets i mod 256.
-// Only those 8 bits are kept: an unsigned char wraps around (where an int would overflow after
-// 20 passes), and the compiler can then write 16 or 32 bytes per instruction.
-static unsigned char write_pool(unsigned char *pool, unsigned char value) {
-    for (size_t i = 0; i < POOL_SIZE; i++)
-        pool[i] = value++;
-    return value;
+// One pass: each byte in turn gets the low 8 bits of a running count, so byte i gets the count
+// plus i, mod 256. Those 8 bits come round again every 256 bytes, so the pass builds one period
+// of 256 bytes and copies it over the pool, piece after piece: the compiler keeps the period in
+// registers and the loop does nothing but store them, 16 bytes at a time, at memset's pace.
+// Returns the count after the pass (the same, since a pass is a whole number of periods). Kept
+// out of main, so that the page that main locks below holds the code that runs the passes.
+[[gnu::noinline]] static unsigned char write_pool(unsigned char *pool, unsigned char value) {
+    unsigned char period[PERIOD];
+    for (size_t i = 0; i < PERIOD; i++)
+        period[i] = static_cast<unsigned char>(value + i);
+    for (size_t at = 0; at < POOL_SIZE; at += PERIOD)
+        memcpy(pool + at, period, PERIOD);
+    return static_cast<unsigned char>(value + POOL_SIZE);
 }
 
 int main(int argc, char **argv) {
