@@ -4,8 +4,9 @@
 // listing is complete before it starts "cal 12 2006", so the two outputs never mix.
 //
 // Usage: launch-ls-cal
-// Try:   run it in an empty directory ("total 0", then the calendar), then remove the wait()
-//        calls and see the listing and the calendar come out in either order.
+// Try:   mkdir -p emptydir && cd emptydir && launch-ls-cal   ("total 0", then the calendar);
+//        then remove the wait() calls and see the listing and the calendar come out in either
+//        order.
 #include "process_create.h"
 
 #include <cstdlib>

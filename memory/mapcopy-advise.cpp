@@ -5,7 +5,7 @@
 // destination and sets the destination's length to the source's.
 //
 // Usage: mapcopy-advise from_file to_file
-// Try:   mapcopy-advise /etc/services copy && cmp /etc/services copy && echo same
+// Try:   mapcopy-advise examples/tasks.txt copy && cmp examples/tasks.txt copy && echo same
 #include "mapfile.h"
 
 #include <fcntl.h>

@@ -7,7 +7,7 @@
 // the destination stays as it was (a new one is removed).
 //
 // Usage: mapcopy from_file to_file
-// Try:   mapcopy /etc/services copy && cmp /etc/services copy && echo same
+// Try:   mapcopy examples/tasks.txt copy && cmp examples/tasks.txt copy && echo same
 #include "mapfile.h"
 
 #include <cerrno>
