@@ -1,8 +1,11 @@
-// Unit tests of the task queue: list operations and the order that sort_queue gives.
+// Unit tests of the task queue (list operations and the order that sort_queue gives) and of the
+// task accounting's clock.
 #include "schedsim.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <pthread.h>
 #include <random>
 #include <string>
@@ -195,6 +198,39 @@ TEST(Queue, SortOfALongOrderedListNeedsLittleStack) {
     ASSERT_EQ(got.size(), priorities.size());
     for (size_t i = 0; i < got.size(); ++i)
         ASSERT_EQ(got[i], static_cast<int>(i));
+}
+
+// The module lets a caller give any length, negative ones included, and the clock may be negative.
+// The overflow check must hold for every clock without overflowing itself.
+TEST(Task, ClockCheckHoldsForEveryClock) {
+    char name[] = "A";
+    queue q = {};
+    q.name = name;
+    q.length = INT_MAX;
+    task_clock = -10;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(exec_task(&q, 0), INT_MAX);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "-10\tA: 2147483647\n");
+    EXPECT_EQ(task_clock, INT_MAX - 10);
+
+    struct overflow_case {
+        int clock, length;
+    };
+    const overflow_case cases[] = {{10, INT_MAX}, {1, INT_MAX}, {-10, -INT_MAX}, {INT_MIN, -1}};
+    for (const auto &c : cases) {
+        EXPECT_EXIT(
+            {
+                task_clock = c.clock;
+                queue r = {};
+                r.name = name;
+                r.length = c.length;
+                exec_task(&r, 0);
+                exit(0);
+            },
+            testing::ExitedWithCode(1), "schedsim: the simulated clock overflows")
+            << c.clock << " + " << c.length;
+    }
 }
 
 } // namespace

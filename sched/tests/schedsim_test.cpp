@@ -2,6 +2,8 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <climits>
+#include <cstdint>
 #include <random>
 
 namespace {
@@ -14,6 +16,12 @@ const std::string procs = "n 0 P1 240 3\nn 0 P2 30 1\nn 0 P3 30 2\n";
 run_result schedsim(const std::string &input, const std::string &variant = "") {
     std::string path = variant.empty() ? bin_path("schedsim") : test_bin_path(variant);
     return run_program({path}, input);
+}
+
+run_result schedsim_with(const std::vector<std::string> &args, const std::string &input = "") {
+    std::vector<std::string> argv = {bin_path("schedsim")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv, input);
 }
 
 void expect_output(const run_result &r, const std::string &out) {
@@ -32,7 +40,12 @@ TEST(Schedsim, RoundRobinWorkedExamples) {
 }
 
 TEST(Schedsim, BundledExampleIsTheFirstWorkedExample) {
-    EXPECT_EQ(schedsim(read_file(source_path("examples/tasks.txt"))).out, schedsim(jobs).out);
+    run_result bundled = schedsim(read_file(source_path("examples/tasks.txt")));
+    run_result worked = schedsim(jobs);
+    EXPECT_TRUE(bundled.exited && bundled.exit_code == 0) << describe(bundled);
+    EXPECT_TRUE(worked.exited && worked.exit_code == 0) << describe(worked);
+    EXPECT_NE(worked.out, "");
+    EXPECT_EQ(bundled.out, worked.out);
 }
 
 struct policy_case {
@@ -147,6 +160,20 @@ TEST(Schedsim, FaultyTaskLinesAreReportedWithTheirLineNumber) {
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
     }
+    // Lines are counted by their newlines, whatever bytes they hold: a NUL byte ends a line's
+    // text, not the line.
+    const std::string with_nul[] = {
+        std::string("n 0 A 1 1\n\0\nn 0 B x 1\n", 22),
+        std::string("n 0 A 1 1\0 x\n\0\0\nn 0 B x 1\n", 26),
+        std::string("#\0\nn 0 A 1 1\nn 0 B\0 1 1\n", 24),
+    };
+    for (const std::string &input : with_nul) {
+        SCOPED_TRACE(input);
+        run_result r = schedsim(input);
+        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, 17), "schedsim: line 3:") << r.err;
+    }
 }
 
 TEST(Schedsim, ClockOverflowIsAnErrorNotWrapAround) {
@@ -175,6 +202,303 @@ TEST(Schedsim, LongListsAverageWithoutOverflow) {
     ASSERT_GE(r.out.size(), tail.size());
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
     EXPECT_EQ(split_lines(r.out).size(), static_cast<size_t>(n + 4));
+}
+
+const std::string usage_text =
+    "usage: schedsim [-p fifo|sjf|pri|rr] [-q QUANTUM] [FILE]\n"
+    "  -p POLICY   the scheduling policy (default rr)\n"
+    "  -q QUANTUM  the time slice, 0 to 2147483647; 0 runs each task to completion (default 80)\n"
+    "  FILE        the task list (default, or -: standard input)\n";
+
+TEST(Schedsim, HelpPrintsTheUsage) {
+    for (const char *option : {"-h", "--help"}) {
+        run_result r = schedsim_with({option}, jobs);
+        EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r);
+        EXPECT_EQ(r.out, usage_text);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(Schedsim, BadOptionsReadNothing) {
+    struct bad_case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const bad_case cases[] = {
+        {{"-x"}, "schedsim: unknown option: -x\n"},
+        {{"--policy", "rr"}, "schedsim: unknown option: --policy\n"},
+        {{"-p", "lottery"}, "schedsim: unknown policy (want fifo, sjf, pri or rr): lottery\n"},
+        {{"-p", "RR"}, "schedsim: unknown policy (want fifo, sjf, pri or rr): RR\n"},
+        {{"-p"}, "schedsim: this option needs a value: -p\n"},
+        {{"-q"}, "schedsim: this option needs a value: -q\n"},
+        {{"-q", "-1"}, "schedsim: the quantum must be a decimal number from 0 to 2147483647: -1\n"},
+        {{"-q", "+5"}, "schedsim: the quantum must be a decimal number from 0 to 2147483647: +5\n"},
+        {{"-q", "0x10"},
+         "schedsim: the quantum must be a decimal number from 0 to 2147483647: 0x10\n"},
+        {{"-q", "2147483648"},
+         "schedsim: the quantum must be a decimal number from 0 to 2147483647: 2147483648\n"},
+        {{"-q", "99999999999999999999"},
+         "schedsim: the quantum must be a decimal number from 0 "
+         "to 2147483647: 99999999999999999999\n"},
+        {{"-q", "8 "}, "schedsim: the quantum must be a decimal number from 0 to 2147483647: 8 \n"},
+        {{"-q", ""}, "schedsim: the quantum must be a decimal number from 0 to 2147483647: \n"},
+        {{"a.txt", "b.txt"}, "schedsim: more than one task file: b.txt\n"},
+        {{"-", "-"}, "schedsim: more than one task file: -\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        run_result r = schedsim_with(c.args, jobs);
+        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.message + usage_text);
+    }
+}
+
+TEST(Schedsim, TaskFileThatCannotBeRead) {
+    temp_dir dir;
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.file("missing.txt"), "No such file or directory"},
+        {"/dev/null/tasks.txt", "Not a directory"},
+        {dir.path, "Is a directory"},
+    };
+    for (const auto &[path, error] : cases) {
+        run_result r = schedsim_with({path}, jobs);
+        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "schedsim: " + path + ": " + error + "\n");
+    }
+}
+
+// Random task lists: priorities with many ties, lengths 0 to 250.
+std::vector<std::string> random_lists() {
+    std::mt19937 rng(2024);
+    std::vector<std::string> lists;
+    for (int i = 0; i < 4; ++i) {
+        std::string list = "# random list\n";
+        int n = 5 + static_cast<int>(rng() % 60);
+        for (int t = 0; t < n; ++t)
+            list += "n 0 R" + std::to_string(t) + " " + std::to_string(rng() % 251) + " " +
+                    std::to_string(static_cast<int>(rng() % 7) - 2) + "\n";
+        lists.push_back(list);
+    }
+    return lists;
+}
+
+// -p and -q give exactly what the programs built with that policy and quantum print; a task file
+// gives what the same list on standard input gives.
+TEST(Schedsim, OptionsRunAsTheBuildTimeChoice) {
+    std::vector<std::string> inputs = random_lists();
+    inputs.push_back(jobs);
+    inputs.push_back(procs);
+    temp_dir dir;
+    for (const std::string &input : inputs) {
+        write_file(dir.file("tasks.txt"), input);
+        for (const char *policy : {"rr", "fifo", "sjf", "pri"}) {
+            for (const char *quantum : {"0", "80"}) {
+                SCOPED_TRACE(std::string(policy) + " " + quantum + "\n" + input);
+                run_result built =
+                    schedsim(input, std::string("schedsim-") + policy + "-q" + quantum);
+                ASSERT_TRUE(built.exited && built.exit_code == 0) << describe(built);
+                ASSERT_NE(built.out, "");
+                const std::vector<std::string> ways[] = {
+                    {"-p", policy, "-q", quantum},
+                    {std::string("-q") + quantum, std::string("-p") + policy, "-"},
+                    {"-p", policy, "-q", quantum, dir.file("tasks.txt")},
+                    {"-p", "sjf", "-q", "7", "-p", policy, "-q", quantum, "--",
+                     dir.file("tasks.txt")},
+                };
+                for (const auto &args : ways) {
+                    run_result r = schedsim_with(args, input);
+                    EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r);
+                    EXPECT_EQ(r.out, built.out);
+                    EXPECT_EQ(r.err, "");
+                }
+            }
+        }
+    }
+    // The defaults are the build's: rr and 80.
+    EXPECT_EQ(schedsim_with({"-p", "rr", "-q", "80"}, jobs).out, schedsim(jobs).out);
+}
+
+// A quantum given with leading zeros, at build time or as an option, is decimal (010 is 10).
+TEST(Schedsim, QuantumIsAlwaysDecimal) {
+    const std::string input = "n 0 A 25 1\nn 0 B 9 2\n";
+    const std::string ten = "0\tA: 10\n10\tB: 9\n19\tA: 10\n29\tA: 5\n34\tend:\n\n"
+                            "average waiting time = 9\naverage turn around time = 26\n";
+    expect_output(schedsim(input, "schedsim-rr-q010"), ten);
+    expect_output(schedsim_with({"-q", "010"}, input), ten);
+    expect_output(schedsim_with({"-q", "10"}, input), ten);
+}
+
+// The simulator as its rules state it, written apart from the program: the quicksort exactly as
+// defined (plain recursion), every policy, the accounting and the report.
+struct model_task {
+    std::string name;
+    int length = 0, priority = 0;
+    int64_t waiting = 0, prev_end = 0;
+    bool started = false;
+};
+
+std::vector<size_t> model_sort(const std::vector<model_task> &tasks, std::vector<size_t> list,
+                               bool by_length) {
+    if (list.size() < 2)
+        return list;
+    auto key = [&](size_t i) { return by_length ? tasks[i].length : tasks[i].priority; };
+    size_t pivot = list[0];
+    std::vector<size_t> high, low; // each in the reverse of list order
+    for (size_t i = list.size() - 1; i >= 1; --i)
+        (key(pivot) > key(list[i]) ? high : low).push_back(list[i]);
+    std::vector<size_t> out = model_sort(tasks, high, by_length);
+    out.push_back(pivot);
+    for (size_t i : model_sort(tasks, low, by_length))
+        out.push_back(i);
+    return out;
+}
+
+std::string model(std::vector<model_task> tasks, const std::string &policy, int quantum) {
+    std::string out;
+    int64_t clock = 0, total_wait = 0, total_turn_around = 0;
+    auto exec = [&](model_task &t) {
+        int slice = t.length;
+        if (quantum != 0 && t.length > quantum)
+            slice = quantum;
+        t.length -= slice;
+        if (!t.started)
+            t.waiting = clock;
+        else
+            t.waiting += clock - t.prev_end;
+        t.started = true;
+        out += std::to_string(clock) + "\t" + t.name + ": " + std::to_string(slice) + "\n";
+        clock += slice;
+        if (t.length == 0) {
+            total_wait += t.waiting;
+            total_turn_around += clock;
+        }
+        t.prev_end = clock;
+    };
+    std::vector<size_t> order(tasks.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (policy != "fifo")
+        order = model_sort(tasks, order, policy == "sjf");
+    if (policy != "rr") {
+        for (size_t i : order)
+            exec(tasks[i]);
+    } else {
+        // Every unfinished task gets one slice per round, in the sorted order.
+        std::vector<size_t> unfinished;
+        for (size_t i : order)
+            if (tasks[i].length != 0)
+                unfinished.push_back(i);
+        while (!unfinished.empty()) {
+            std::vector<size_t> next;
+            for (size_t i : unfinished) {
+                exec(tasks[i]);
+                if (tasks[i].length != 0)
+                    next.push_back(i);
+            }
+            unfinished = next;
+        }
+    }
+    EXPECT_LE(clock, INT_MAX) << "the model's list overflows the clock";
+    if (tasks.empty())
+        return out;
+    int64_t n = static_cast<int64_t>(tasks.size());
+    return out + std::to_string(clock) +
+           "\tend:\n\naverage waiting time = " + std::to_string(total_wait / n) +
+           "\naverage turn around time = " + std::to_string(total_turn_around / n) + "\n";
+}
+
+std::string as_input(const std::vector<model_task> &tasks) {
+    std::string input;
+    for (const model_task &t : tasks)
+        input += "n 0 " + t.name + " " + std::to_string(t.length) + " " +
+                 std::to_string(t.priority) + "\n";
+    return input;
+}
+
+// The convoy: n - 1 short tasks (lengths 1 to 80) and one of length 80 n, which round robin runs
+// alone, slice after slice, once the others have finished.
+std::vector<model_task> convoy(int n, int distinct_priorities) {
+    std::mt19937 rng(static_cast<unsigned>(n));
+    std::vector<model_task> tasks(static_cast<size_t>(n));
+    std::vector<int> priorities(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        priorities[static_cast<size_t>(i)] = i % distinct_priorities;
+    std::shuffle(priorities.begin(), priorities.end(), rng);
+    for (int i = 0; i < n; ++i) {
+        model_task &t = tasks[static_cast<size_t>(i)];
+        t.name = "C";
+        t.name += std::to_string(i);
+        t.length = i == n / 2 ? 80 * n : 1 + static_cast<int>(rng() % 80);
+        t.priority = priorities[static_cast<size_t>(i)];
+    }
+    return tasks;
+}
+
+// A task of length 2147483647 - s behind tasks that finish first (lengths adding up to s, or 0):
+// the clock ends exactly at 2147483647.
+std::vector<model_task> long_task_behind(int n, bool empty_ones) {
+    std::vector<model_task> tasks(static_cast<size_t>(n) + 1);
+    int64_t sum = 0;
+    for (int i = 0; i < n; ++i) {
+        model_task &t = tasks[static_cast<size_t>(i)];
+        t.name = "F";
+        t.name += std::to_string(i);
+        t.length = empty_ones ? 0 : 1 + i % 80;
+        t.priority = i % 3;
+        sum += t.length;
+    }
+    tasks.back().name = "LONG";
+    tasks.back().length = static_cast<int>(INT_MAX - sum);
+    tasks.back().priority = 5;
+    return tasks;
+}
+
+TEST(Schedsim, EveryPolicyFollowsTheRulesOnConvoysAndALongTask) {
+    std::vector<std::vector<model_task>> lists = {convoy(3000, 10), convoy(500, 500),
+                                                  long_task_behind(2000, true),
+                                                  long_task_behind(3000, false)};
+    for (const std::string &input : random_lists()) {
+        std::vector<model_task> tasks;
+        for (const std::string &line : split_lines(input)) {
+            if (line[0] != 'n')
+                continue;
+            model_task t;
+            char name[32];
+            sscanf(line.c_str(), "n 0 %31s %d %d", name, &t.length, &t.priority);
+            t.name = name;
+            tasks.push_back(t);
+        }
+        lists.push_back(tasks);
+    }
+    for (const auto &tasks : lists) {
+        const std::string input = as_input(tasks);
+        int longest = 0;
+        for (const model_task &t : tasks)
+            longest = std::max(longest, t.length);
+        for (const char *policy : {"rr", "fifo", "sjf", "pri"}) {
+            for (int quantum : {0, 1, 80, 1 << 20}) {
+                if (quantum != 0 && longest / quantum > 1000000)
+                    continue; // round robin would print more than a million slices
+                SCOPED_TRACE(std::string(policy) + " -q " + std::to_string(quantum) + ", " +
+                             std::to_string(tasks.size()) + " tasks from " + tasks[0].name);
+                run_result r = schedsim_with({"-p", policy, "-q", std::to_string(quantum)}, input);
+                ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+                ASSERT_EQ(r.out, model(tasks, policy, quantum));
+            }
+        }
+    }
+}
+
+// The convoy that took the first round robin about 50 minutes: it walked all the tasks, the
+// finished ones included, in each of 100,000 rounds.
+TEST(Schedsim, ConvoyOfAHundredThousandTasks) {
+    std::vector<model_task> tasks = convoy(100000, 100000);
+    run_result r = schedsim(as_input(tasks));
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+    EXPECT_EQ(split_lines(r.out).size(), 2u * 100000 - 1 + 4);
+    EXPECT_EQ(r.out, model(tasks, "rr", 80));
 }
 
 } // namespace
