@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // One data file while it is being booked.
@@ -17,10 +18,14 @@ struct data_file {
     int lock_status; // exit status when its lock fails
 };
 
+// What reserve made of one data file.
+struct reserve_outcome {
+    int result;      // RESERVE_DONE, RESERVE_NONE or RESERVE_WRITE_FAILED
+    int write_errno; // why the write failed, when it did
+};
+
 static const variant *v; // the running program's variant
 static int pid;          // every message is tagged with it
-static int result;       // outcome of the latest reserve
-static int write_errno;  // why its write failed, when it did
 
 static void hold_for(unsigned seconds) {
     if (seconds > 0)
@@ -32,34 +37,52 @@ static void write_failed(const data_file &f, int err) {
     exit(f.full_status);
 }
 
-// Opens for reading and writing; a missing file is an error, never created.
-static void open_file(data_file &f) {
+static void cannot_open(const data_file &f) {
+    fprintf(stderr, "%s%d can't open %s\n", v->prefix, pid, f.name);
+    exit(1);
+}
+
+// Opens for reading and writing; a missing file is an error, never created. Only a regular file
+// will do: reading a fifo would wait for a writer for ever, with the other file's lock held.
+static void open_file(data_file &f, struct stat &st) {
     f.fp = fopen(f.name, "r+");
-    if (f.fp == nullptr) {
-        fprintf(stderr, "%s%d can't open %s\n", v->prefix, pid, f.name);
-        exit(1);
-    }
+    if (f.fp == nullptr)
+        cannot_open(f);
     f.fd = fileno(f.fp);
+    if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        cannot_open(f);
+}
+
+// Opens both files, in the variant's order. Two names for one file (a hard or symbolic link)
+// are refused: the hold variants would wait for ever for the lock that they hold themselves.
+static void open_both(data_file &earlier, data_file &later) {
+    struct stat earlier_st, later_st;
+    open_file(earlier, earlier_st);
+    open_file(later, later_st);
+    if (earlier_st.st_dev == later_st.st_dev && earlier_st.st_ino == later_st.st_ino)
+        cannot_open(later);
 }
 
 // Takes the exclusive lock, waiting for as long as another process holds it, then reserves a
 // place with the variant's pauses around the step; the lock is held all the while.
-static void lock_and_reserve(const data_file &f, int step) {
+static reserve_outcome lock_and_reserve(const data_file &f, int step) {
     if (flock(f.fd, LOCK_EX) != 0) {
         fprintf(stderr, "%s%d flock error: %s\n", v->prefix, pid, strerror(errno));
         exit(f.lock_status);
     }
     hold_for(v->pause_before[step]);
-    result = reserve(f.fp);
-    write_errno = errno;
+    reserve_outcome outcome;
+    outcome.result = reserve(f.fp);
+    outcome.write_errno = outcome.result == RESERVE_WRITE_FAILED ? errno : 0;
     hold_for(v->pause_after[step]);
+    return outcome;
 }
 
 // Tells whether the place was taken; a failure ends the run (the process exit releases locks).
-static void report_result(const data_file &f) {
-    if (result == RESERVE_WRITE_FAILED)
-        write_failed(f, write_errno);
-    if (result == RESERVE_NONE) {
+static void report_result(const data_file &f, const reserve_outcome &outcome) {
+    if (outcome.result == RESERVE_WRITE_FAILED)
+        write_failed(f, outcome.write_errno);
+    if (outcome.result == RESERVE_NONE) {
         fprintf(stderr, "%s%d cannot reserve %s\n", v->prefix, pid, f.name);
         exit(f.full_status);
     }
@@ -79,22 +102,24 @@ int book(const variant &program) {
     data_file seats = {plane, nullptr, -1, v->seat_full_status, 1};
     data_file rooms = {hotel, nullptr, -1, 1, v->room_lock_status};
 
-    // Both files are opened before any lock is taken.
-    open_file(v->rooms_opened_first ? rooms : seats);
-    open_file(v->rooms_opened_first ? seats : rooms);
+    // Both files are opened (and checked) before any lock is taken.
+    if (v->rooms_opened_first)
+        open_both(rooms, seats);
+    else
+        open_both(seats, rooms);
     data_file &first = v->rooms_locked_first ? rooms : seats;
     data_file &second = v->rooms_locked_first ? seats : rooms;
 
-    lock_and_reserve(first, 0);
+    reserve_outcome first_outcome = lock_and_reserve(first, 0);
     if (v->release == CLOSE_BEFORE_TEST)
         close_file(first);
-    report_result(first);
+    report_result(first, first_outcome);
     if (v->release == CLOSE_AFTER_MESSAGE)
         close_file(first);
 
     // With HOLD_BOTH the first lock is still held while this one is awaited.
-    lock_and_reserve(second, 1);
-    report_result(second);
+    reserve_outcome second_outcome = lock_and_reserve(second, 1);
+    report_result(second, second_outcome);
     if (v->release == HOLD_BOTH)
         close_file(first);
     close_file(second);

@@ -13,11 +13,13 @@ int reserve(FILE *fp) {
     // Only the first line counts: a shorter rewrite leaves the old line's tail behind it.
     if (fgets(buf, sizeof buf, fp) == nullptr)
         return RESERVE_NONE;
-    // Like atoi, but a number too large for an int reads as the largest int instead of garbage.
+    // Like atoi, but a count too large for an int is no count at all, like text that is not a
+    // number: reading it as the largest int would write back a number that is not the real one.
+    errno = 0;
     long value = strtol(buf, nullptr, 10);
-    int remain = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
-    if (remain <= 0)
+    if (errno == ERANGE || value > INT_MAX || value <= 0)
         return RESERVE_NONE;
+    int remain = static_cast<int>(value);
     if (fseek(fp, 0, SEEK_SET) != 0)
         return RESERVE_WRITE_FAILED;
     remain--;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -220,8 +221,7 @@ TEST(Seatbook, RewriteKeepsTheOldLinesTailAndOnlyTheFirstLineCounts) {
         {"10", "9\n"},
         {" +7 seats\n", "6\n7 seats\n"},
         {"3\n0\n", "2\n0\n"},
-        // Too large for an int: read as the largest int, not as a wrapped-around value.
-        {"99999999999\n", "2147483646\n\n"},
+        {"2147483647\n", "2147483646\n"}, // the largest int is still a count
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("seat file \"" + c.before + "\"");
@@ -250,7 +250,11 @@ TEST(Seatbook, NoPlaceLeftLeavesTheFileUnchanged) {
         {"\n7\n", "5\n", no_seat},
         {"0\n", "5\n", no_seat},
         {"-4\n", "5\n", no_seat},
+        // Too large for an int: no count, rather than the largest int (the real count is lost).
+        {"2147483648\n", "5\n", no_seat},
+        {"99999999999999999999\n", "5\n", no_seat},
         {"3\n", "", no_room},
+        {"3\n", "3000000000\n", no_room},
         {"3\n", "none left\n", no_room},
         {"3\n", "-1\n", no_room},
     };
@@ -287,6 +291,86 @@ TEST(Seatbook, MissingFileStopsEveryVariantBeforeAnyLock) {
         expect_run(dir, p, {"can't open " + p.opened_first}, 1);
         EXPECT_FALSE(file_exists(dir.file(seats)) || file_exists(dir.file(rooms)));
     }
+}
+
+TEST(Seatbook, AFifoOrOneFileUnderBothNamesIsRefusedBeforeAnyLock) {
+    // A fifo would be read for ever, and one file under both names would make the hold variants
+    // wait for their own lock. The regular file present is locked by the test, so a program that
+    // went on to lock it would hang and the run's time-out would fail the test.
+    enum kind { FIFO, HARD_LINK, SYMBOLIC_LINK };
+    const struct {
+        kind what;
+        std::string name;  // the fifo, or the link to the other file
+        std::string other; // the regular file
+    } cases[] = {
+        {FIFO, seats, rooms},          {FIFO, rooms, seats},          {HARD_LINK, rooms, seats},
+        {SYMBOLIC_LINK, rooms, seats}, {SYMBOLIC_LINK, seats, rooms},
+    };
+    for (const auto &p : programs) {
+        for (const auto &c : cases) {
+            const char *what[] = {"a fifo", "a hard link to", "a symbolic link to"};
+            SCOPED_TRACE(std::string(p.name) + ": " + c.name + " " + what[c.what] +
+                         (c.what == FIFO ? "" : " " + c.other));
+            temp_dir dir;
+            write_file(dir.file(c.other), "5\n");
+            if (c.what == FIFO)
+                ASSERT_EQ(mkfifo(dir.file(c.name).c_str(), 0644), 0) << strerror(errno);
+            else if (c.what == HARD_LINK)
+                ASSERT_EQ(link(dir.file(c.other).c_str(), dir.file(c.name).c_str()), 0);
+            else
+                ASSERT_EQ(symlink(c.other.c_str(), dir.file(c.name).c_str()), 0);
+            // The fifo is named whichever order the files are opened in; of one file under two
+            // names, the name opened second.
+            const std::string &refused = c.what == FIFO            ? c.name
+                                         : p.opened_first == seats ? rooms
+                                                                   : seats;
+            held_lock lock(dir.file(c.other));
+            child_process child = start_in(dir, p);
+            pid_t pid = child.pid;
+            run_result r = finish_program(child, "", 10);
+            EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+            EXPECT_EQ(r.err, message(p, pid, "can't open " + refused));
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(read_file(dir.file(c.other)), "5\n");
+        }
+    }
+}
+
+TEST(Seatbook, ThePausesFallBeforeOrAfterTheReserveAsTheVariantSays) {
+    // Some time after a program took its first lock, the file locked still holds the old count
+    // when the variant pauses before the reserve, and already the new one when it pauses after.
+    // The times keep clear of both ends of each pause (a late look only moves towards its end).
+    // seatbook itself does not pause.
+    const struct {
+        const program_info &p;
+        double at;        // seconds after the first lock was taken
+        std::string file; // the file looked at
+        std::string count;
+    } cases[] = {
+        {programs[1], 0.6, seats, "4\n"}, // seatbook-one: 1 s after the seat reserve
+        {programs[2], 2, seats, "5\n"},   // seatbook-two: 4 s before the seat reserve
+        {programs[3], 0.6, rooms, "4\n"}, // seatbook-hold-one: 1 s after the room reserve
+        {programs[4], 1.5, rooms, "5\n"}, // seatbook-hold-two: 3 s before the room reserve
+    };
+    concurrently(std::size(cases), [&cases](size_t i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.p.name);
+        temp_dir dir;
+        put_counts(dir, "5\n", "5\n");
+        child_process child = start_in(dir, c.p);
+        double limit = now() + 30;
+        while (!locked_by_other(dir.file(c.p.locked_first)) && now() < limit)
+            usleep(10000);
+        double locked = now();
+        if (locked >= limit) {
+            ADD_FAILURE() << "the first lock was never seen taken";
+        } else {
+            usleep(static_cast<useconds_t>(c.at * 1e6));
+            EXPECT_EQ(read_file(dir.file(c.file)), c.count)
+                << c.file << " about " << now() - locked << " s after the first lock";
+        }
+        kill_program(child);
+    });
 }
 
 TEST(Seatbook, ManyCopiesAtOnceGiveEachPlaceExactlyOnce) {
