@@ -2,12 +2,20 @@
 //
 // Every fenced block whose info string is "console" is a session: a line starting with
 // "prompt> " is a command, the lines after it (up to the next command or the fence) are what it
-// prints on standard output and standard error together. Each block runs in a fresh temporary
-// directory in which "examples" leads to the source tree's examples; "build/bin/" in a command
-// means the programs of the build under test. Blocks fenced as "text" are illustrations only.
+// prints on standard output and standard error together. Blocks fenced as "text" are
+// illustrations only.
+//
+// Each session runs as the README tells the student to work: in a fresh scratch folder that holds
+// a copy of the source tree's examples/, with the build's bin/ folder first on PATH, so that the
+// programs are called by their bare names. So a session can neither depend on the checkout's
+// files nor leave files in it.
 #include "test_support.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -40,13 +48,26 @@ std::vector<std::vector<session_step>> console_blocks(const std::string &readme)
     return blocks;
 }
 
-std::string with_build_bin(std::string command) {
-    const std::string from = "build/bin/";
-    const std::string to = std::string(DEMO_BIN_DIR) + "/";
-    for (size_t at = command.find(from); at != std::string::npos;
-         at = command.find(from, at + to.size()))
-        command.replace(at, from.size(), to);
-    return command;
+// The calendar program that the launchers start (Debian package ncal) is missing on some
+// machines; a session that runs it, directly or through a launcher, is skipped there.
+bool needs_missing_cal(const std::vector<session_step> &block) {
+    static const std::regex cal("(^|[^A-Za-z0-9_])cal([^A-Za-z0-9_]|$)");
+    if (access("/usr/bin/cal", X_OK) == 0)
+        return false;
+    for (const session_step &step : block)
+        if (std::regex_search(step.command, cal))
+            return true;
+    return false;
+}
+
+// The build's programs first on PATH, as after `export PATH="$PWD/build/bin:$PATH"`.
+std::string path_with_build_bin() {
+    const char *path = getenv("PATH");
+    std::string entry = "PATH=";
+    entry += DEMO_BIN_DIR;
+    entry += ':';
+    entry += path != nullptr && *path != '\0' ? path : "/usr/bin:/bin";
+    return entry;
 }
 
 TEST(Readme, SampleSessionsMatchThePrograms) {
@@ -54,19 +75,37 @@ TEST(Readme, SampleSessionsMatchThePrograms) {
     ASSERT_FALSE(readme.empty());
     auto blocks = console_blocks(readme);
     ASSERT_FALSE(blocks.empty()) << "README.md has no console sessions";
+    std::vector<int> skipped;
     for (const auto &block : blocks) {
+        if (block.empty())
+            continue;
+        if (needs_missing_cal(block)) {
+            skipped.push_back(block.front().line);
+            continue;
+        }
         temp_dir dir;
-        ASSERT_EQ(symlink(source_path("examples").c_str(), dir.file("examples").c_str()), 0);
+        ASSERT_FALSE(dir.path.empty());
+        std::error_code ec;
+        std::filesystem::copy(source_path("examples"), dir.file("examples"),
+                              std::filesystem::copy_options::recursive, ec);
+        ASSERT_FALSE(ec) << "copying examples/: " << ec.message();
         for (const auto &step : block) {
             SCOPED_TRACE("README.md line " + std::to_string(step.line) + ": " + step.command);
             run_options opts;
             opts.cwd = dir.path;
-            opts.env = {"LC_ALL=C", "TZ=UTC", "COLUMNS=80"};
-            run_result r = run_program(
-                {"/bin/sh", "-c", "exec 2>&1; " + with_build_bin(step.command)}, "", opts);
+            opts.env = {"LC_ALL=C", "TZ=UTC", "COLUMNS=80", path_with_build_bin()};
+            run_result r = run_program({"/bin/sh", "-c", "exec 2>&1; " + step.command}, "", opts);
             EXPECT_FALSE(r.timed_out);
             EXPECT_EQ(r.out, step.expected);
         }
+    }
+    if (!skipped.empty()) {
+        std::ostringstream lines;
+        for (int line : skipped)
+            lines << ' ' << line;
+        GTEST_SKIP() << "/usr/bin/cal is missing (Debian package ncal): skipped the sessions at "
+                        "README.md lines"
+                     << lines.str();
     }
 }
 
