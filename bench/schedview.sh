@@ -3,6 +3,8 @@
 # round robin), side by side with `wc -l` reading the same trace, and shows schedview's peak
 # memory (with --svg, so both pictures are made). The time per line should stay close to flat and
 # the memory should not grow with the number of slices.
+# Then many tasks for many rounds (5,000 tasks x 1,000 rounds, 5,000,000 slices): the picture
+# has one bar per task and pixel at most, so the SVG stays a few MB and the memory tens of MB.
 # Usage: bench/schedview.sh [build-dir]
 set -euo pipefail
 build=${1:-build}
@@ -40,4 +42,23 @@ for slices in 100000 1000000 4000000; do
     [ -n "$base" ] || base=$per
     awk -v n="$slices" -v v="$view_s" -v w="$wc_s" -v per="$per" -v base="$base" -v peak="$peak" 'BEGIN {
         printf "%10d %12.3f %10.3f %8.1f %14.1f %8.2f %12d\n", n, v, w, (w > 0 ? v / w : 0), per, per / base, peak }'
+done
+
+echo
+printf '%8s %7s %10s %10s %8s %8s %12s %10s %8s\n' tasks rounds schedview "wc -l" ratio "ns/line" "peak KiB" "SVG KiB" bars
+for shape in "1000 1000" "5000 1000"; do
+    read -r tasks rounds <<< "$shape"
+    awk -v n="$tasks" -v len=$((rounds * 80)) 'BEGIN { for (i = 0; i < n; i++) printf "n 0 T%d %d 1\n", i, len }' \
+        > "$tmp/tasks"
+    "$sim" < "$tmp/tasks" > "$tmp/trace"
+    lines=$(wc -l < "$tmp/trace")
+    view_s=$(seconds "$view" --svg "$tmp/run.svg")
+    wc_s=$(seconds wc -l)
+    peak=$( { /usr/bin/time -f %M "$view" --svg "$tmp/run.svg" < "$tmp/trace" > /dev/null; } 2>&1 )
+    svg_k=$(( $(wc -c < "$tmp/run.svg") / 1024 ))
+    bars=$(grep -c '<rect ' "$tmp/run.svg")
+    awk -v n="$tasks" -v r="$rounds" -v v="$view_s" -v w="$wc_s" -v lines="$lines" -v peak="$peak" \
+        -v svg="$svg_k" -v bars="$bars" 'BEGIN {
+        printf "%8d %7d %10.3f %10.3f %8.1f %8.1f %12d %10d %8d\n", n, r, v, w, (w > 0 ? v / w : 0),
+               v / lines * 1e9, peak, svg, bars }'
 done

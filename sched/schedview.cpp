@@ -10,14 +10,15 @@
 // one time axis (to the longest run's end), each under its file name; one table with a row per
 // run (its end time, the averages of its own table and schedsim's two averages); then each
 // run's table. With --svg FILE it also writes the timelines as an SVG picture; --unicode draws
-// the bars with block characters.
+// the bars with block characters. A long trace's slices wait in a temporary file in TMPDIR (or
+// /tmp) until its end time, and so the scale of the picture, is known.
 //
 // Usage: schedview [--unicode] [--svg FILE] [TRACE...]
 // Try:   schedsim < examples/tasks.txt | schedview --svg run.svg   and open run.svg in a
-//        browser; then `schedsim < examples/tasks.txt | COLUMNS=30 schedview` squeezes job1's
-//        last slice into one column. To compare policies:
-//        for p in fifo sjf pri rr; do schedsim -p $p examples/tasks.txt > $p.txt; done
-//        schedview fifo.txt sjf.txt pri.txt rr.txt
+//        browser; `schedsim < examples/tasks.txt | COLUMNS=30 schedview` squeezes job1's
+//        second slice into one column. Compare round robin with three quanta:
+//        for q in 10 40 160; do schedsim -q $q examples/tasks.txt > rr-$q.txt; done
+//        schedview rr-10.txt rr-40.txt rr-160.txt
 #include "schedview.h"
 
 #include <algorithm>
