@@ -2,7 +2,10 @@
 //
 // Takes dirname/filename, walks down the directories of the path one by one, checks that the last
 // directory is a directory and the file a regular file, then reads the directory's raw entry
-// records and prints the file's inode number for every record whose name is the file's name.
+// records and, for every record whose name is the file's name, prints the inode number from the
+// file's own status (lstat); the record only decides whether it is printed. When the last
+// directory's own entry is not a directory (a symbolic link to one, say) it says so, searches
+// nothing and exits with status 1.
 //
 // Usage: inode-find dirname/filename
 // Try:   inode-find /etc/passwd   then   ls -i /etc/passwd   and compare the numbers.
@@ -45,7 +48,7 @@ static void dir_lookup(int parent_fd, const char *dirname, int dir_fd, const cha
         exit(1);
     }
     if (!is_dir)
-        return;
+        exit(1); // said above; the directory is not searched
     int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
         perror(dirname);
@@ -66,14 +69,22 @@ static void dir_lookup(int parent_fd, const char *dirname, int dir_fd, const cha
     free(buf);
 }
 
-// Opens the directory name inside dir_fd as a descriptor that serves only to look names up, and
-// closes dir_fd. A failure: perror with name, exit 1.
-static int enter(int dir_fd, const char *name) {
+// Opens the directory name inside dir_fd as a descriptor that serves only to look names up. The
+// directory must let us search it (look names up in it), as changing into it would: otherwise the
+// failure would only show up at the next name and be blamed on that name. A failure: perror with
+// name, exit 1.
+static int open_searchable(int dir_fd, const char *name) {
     int fd = openat(dir_fd, name, O_PATH | O_DIRECTORY);
-    if (fd < 0) {
+    if (fd < 0 || faccessat(fd, ".", X_OK, AT_EACCESS) < 0) {
         perror(name);
         exit(1);
     }
+    return fd;
+}
+
+// Goes one directory down the path: opens name inside dir_fd and closes dir_fd.
+static int enter(int dir_fd, const char *name) {
+    int fd = open_searchable(dir_fd, name);
     if (dir_fd != AT_FDCWD)
         close(dir_fd);
     return fd;
@@ -107,11 +118,7 @@ int main(int argc, char *argv[]) {
         *slash = '\0';
         parent_fd = enter(parent_fd, dirname);
     }
-    int dir_fd = openat(parent_fd, dirname, O_PATH | O_DIRECTORY);
-    if (dir_fd < 0) {
-        perror(dirname);
-        return 1;
-    }
+    int dir_fd = open_searchable(parent_fd, dirname);
     dir_lookup(parent_fd, dirname, dir_fd, filename);
     return 0;
 }

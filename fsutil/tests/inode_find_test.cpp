@@ -95,14 +95,61 @@ TEST(InodeFind, RefusesWhatIsNotARegularFileInADirectory) {
         {"dir//file", "No such file or directory\n", 1},
         {"//dir/file", "No such file or directory\n", 1},
         {"dir/sub//", "No such file or directory\n", 1},
-        // The last directory's own entry is a link: said, and nothing is searched.
-        {"dirlink/file", "dirlink is not directory \n", 0},
+        // The last directory's own entry is a link: said, nothing is searched, and it is a
+        // failure; the file is still checked first.
+        {"dirlink/file", "dirlink is not directory \n", 1},
+        {"dirlink/sub", "dirlink is not directory \nsub is not filename \n", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arg);
         run_result r = f.run({c.arg});
         EXPECT_TRUE(r.exited && r.exit_code == c.status) << describe(r);
         EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(InodeFind, ADirectoryThatCannotBeSearchedIsNamed) {
+    // Permission bits do not stop root: the program runs as another user through setpriv.
+    const std::string setpriv = "/usr/bin/setpriv";
+    if (access(setpriv.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    const std::vector<std::string> as_nobody = {setpriv, "--reuid=65534", "--regid=65534",
+                                                "--clear-groups"};
+    fixture f;
+    ASSERT_EQ(mkdir(f.top.file("a").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(f.top.file("a/b").c_str(), 0755), 0);
+    write_file(f.top.file("a/b/f"), "f\n");
+    ASSERT_EQ(chmod(f.top.path.c_str(), 0755), 0);
+    std::vector<std::string> probe = as_nobody;
+    probe.insert(probe.end(),
+                 {"/usr/bin/test", "-x", bin_path("inode-find"), "-a", "-r", f.top.file("a/b/f")});
+    run_result p = run_program(probe);
+    if (!(p.exited && p.exit_code == 0))
+        GTEST_SKIP() << "cannot run the program as uid 65534 here: " << describe(p) << " " << p.err;
+
+    const std::string found = ino_line(f.top.file("a/b/f"), "f");
+    const struct {
+        const char *what;
+        mode_t a_mode, b_mode; // 0744: others may read the names but not search
+        std::string out, err;
+        int status;
+    } cases[] = {
+        {"both can be searched", 0755, 0755, found, "", 0},
+        {"a cannot be searched", 0744, 0755, "", "a: Permission denied\n", 1},
+        {"b cannot be searched", 0755, 0744, "", "b: Permission denied\n", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(chmod(f.top.file("a").c_str(), c.a_mode), 0);
+        ASSERT_EQ(chmod(f.top.file("a/b").c_str(), c.b_mode), 0);
+        std::vector<std::string> argv = as_nobody;
+        argv.insert(argv.end(), {bin_path("inode-find"), "a/b/f"});
+        run_options opts;
+        opts.cwd = f.top.path;
+        run_result r = run_program(argv, "", opts);
+        EXPECT_TRUE(r.exited && r.exit_code == c.status) << describe(r);
+        EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
     }
 }
