@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Times schedsim (round robin) on generated task lists of 10,000, 100,000 and 1,000,000 tasks
-# whose priorities are (a) distinct and in random order, (b) 1 to 10 at random, (c) already
-# ascending. The lengths are the same random 1..200 in every column, so each column prints the
-# same number of slices. Prints the time per task and the ratios b/a and c/a, measured side by
-# side in one run; the time per task should stay close to flat down each column, and b/a and c/a
-# should stay within 3 at 1,000,000 tasks.
+# Times schedsim (round robin, quantum 80) on generated task lists of 10,000, 100,000 and 1,000,000
+# tasks of four shapes:
+#   a  priorities distinct and in random order, lengths 1..200
+#   b  priorities 1 to 10 at random, the same lengths
+#   c  priorities already ascending, the same lengths
+#   d  the convoy: distinct random priorities, n - 1 tasks of length 1..80 and one of length 80 n,
+#      which runs alone for n rounds after the others have finished
+# For each it prints the time per printed line (trace and report lines) and the ratios b/a, c/a
+# and d/a of those; they should stay within 3 at 1,000,000 tasks. The last column compares
+# schedsim on list a with `LC_ALL=C sort -s -n -k5,5 --parallel=1` of the same list, timed side by
+# side in this run; it should stay at 1.0 or below. Times are processor time (user + system), the
+# best of three runs, so that other work on the machine disturbs them little.
 # Usage: bench/schedsim.sh [build-dir]
 set -euo pipefail
 build=${1:-build}
@@ -21,25 +27,38 @@ generate() { # n kind
         srand(7)
         for (i = 0; i < n; i++) {
             len = 1 + int(rand() * 200); ten = 1 + int(rand() * 10)
-            pri = kind == "a" ? p[i] : kind == "b" ? ten : i
+            pri = kind == "b" ? ten : kind == "c" ? i : p[i]
+            if (kind == "d") len = i == int(n / 2) ? 80 * n : 1 + int(rand() * 80)
             printf "n 0 T%d %d %d\n", i, len, pri
         }
     }'
 }
 
-seconds() { # file
-    local start end
-    start=$(date +%s.%N)
-    "$bin" < "$1" > /dev/null
-    end=$(date +%s.%N)
-    awk -v s="$start" -v e="$end" 'BEGIN { print e - s }'
+# Processor seconds of the best of three runs of a command (its output is thrown away).
+cpu_seconds() {
+    local best="" t
+    for _ in 1 2 3; do
+        t=$( { TIMEFORMAT='%U %S'; time "$@" > /dev/null; } 2>&1 | awk '{ print $1 + $2 }')
+        best=$(awk -v a="$best" -v b="$t" 'BEGIN { print (a == "" || b < a) ? b : a }')
+    done
+    echo "$best"
 }
 
-printf '%10s %14s %14s %14s %8s %8s\n' tasks "a ns/task" "b ns/task" "c ns/task" "b/a" "c/a"
+printf '%10s %11s %11s %11s %11s %6s %6s %6s %7s\n' tasks "a ns/line" "b ns/line" \
+    "c ns/line" "d ns/line" "b/a" "c/a" "d/a" "a/sort"
 for n in 10000 100000 1000000; do
-    for kind in a b c; do generate "$n" "$kind" > "$tmp/$kind"; done
-    ta=$(seconds "$tmp/a"); tb=$(seconds "$tmp/b"); tc=$(seconds "$tmp/c")
-    awk -v n="$n" -v a="$ta" -v b="$tb" -v c="$tc" 'BEGIN {
-        printf "%10d %14.1f %14.1f %14.1f %8.2f %8.2f\n", n, a / n * 1e9, b / n * 1e9,
-               c / n * 1e9, b / a, c / a }'
+    declare -A per_line=()
+    for kind in a b c d; do
+        generate "$n" "$kind" > "$tmp/$kind"
+        lines=$("$bin" < "$tmp/$kind" | wc -l)
+        t=$(cpu_seconds "$bin" "$tmp/$kind")
+        per_line[$kind]=$(awk -v t="$t" -v l="$lines" 'BEGIN { print t / l * 1e9 }')
+        [ "$kind" = a ] && ta=$t
+    done
+    tsort=$(cpu_seconds env LC_ALL=C sort -s -n -k5,5 --parallel=1 "$tmp/a")
+    awk -v n="$n" -v a="${per_line[a]}" -v b="${per_line[b]}" -v c="${per_line[c]}" \
+        -v d="${per_line[d]}" -v ta="$ta" -v ts="$tsort" 'BEGIN {
+        printf "%10d %11.1f %11.1f %11.1f %11.1f %6.2f %6.2f %6.2f %7.2f\n", n, a, b, c, d,
+               b / a, c / a, d / a, ta / ts }'
+    unset per_line
 done

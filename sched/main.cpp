@@ -87,10 +87,10 @@ void rr(QueuePtr task) {
         for (size_t i = 0; i < count; ++i) {
             // The sorted records lie scattered in memory: ask for the records a few turns ahead,
             // and for their names a little later, so that they have arrived when their turn comes.
+            if (i + 16 < count)
+                __builtin_prefetch(unfinished[i + 16]);
             if (i + 8 < count)
-                __builtin_prefetch(unfinished[i + 8]);
-            if (i + 4 < count)
-                __builtin_prefetch(unfinished[i + 4]->name);
+                __builtin_prefetch(unfinished[i + 8]->name);
             QueuePtr q = unfinished[i];
             prev += exec_task(q, quantum);
             if (q->length != 0) {

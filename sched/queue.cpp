@@ -1,7 +1,10 @@
 // The task queue: singly linked lists of task records, with no header object.
 #include "schedsim.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <sys/mman.h>
 
 int queue_errno = 0;
 const int QUEUE_MALLOC_ERROR = 10;
@@ -13,11 +16,13 @@ int init_queue(int size) {
 
 void destroy_queue() {}
 
-// Records are cut from blocks of RECORDS_PER_BLOCK, and released ones are kept for new_queue to
-// hand out again. One allocation per block instead of one per record keeps a long task list
-// compact, each record in a cache line of its own, which is what lets a million tasks be sorted
-// and run quickly.
-static const size_t RECORDS_PER_BLOCK = 4096;
+// Records are cut from blocks of 2 MiB, and released ones are kept for new_queue to hand out
+// again. One allocation per block instead of one per record keeps a long task list compact, each
+// record in a cache line of its own; and each block is asked to be one huge page, so that visiting
+// a million records in sorted (scattered) order needs few address translations. Both make sorting
+// and running a long task list markedly quicker.
+static const size_t BLOCK_BYTES = 2 << 20;
+static const size_t RECORDS_PER_BLOCK = BLOCK_BYTES / sizeof(queue);
 static QueuePtr block = nullptr;
 static size_t block_used = RECORDS_PER_BLOCK;
 static QueuePtr released = nullptr; // linked through next
@@ -29,9 +34,13 @@ QueuePtr new_queue(char *name, int length, int priority) {
         released = q->next;
     } else {
         if (block_used == RECORDS_PER_BLOCK) {
-            void *more = aligned_alloc(64, RECORDS_PER_BLOCK * sizeof(queue));
+            void *more = aligned_alloc(BLOCK_BYTES, BLOCK_BYTES);
             if (more == nullptr)
                 return nullptr;
+            // Only a hint: where the system has no huge pages for us (EINVAL), the block works
+            // the same in ordinary pages.
+            if (madvise(more, BLOCK_BYTES, MADV_HUGEPAGE) != 0 && errno != EINVAL)
+                perror("madvise");
             block = static_cast<QueuePtr>(more);
             block_used = 0;
         }
