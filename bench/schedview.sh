@@ -27,6 +27,13 @@ seconds() { # seconds COMMAND...: the best of three runs with the trace on stand
     echo "$best"
 }
 
+measure() { # times schedview and wc -l on $tmp/trace, and schedview's peak memory
+    lines=$(wc -l < "$tmp/trace")
+    view_s=$(seconds "$view" --svg "$tmp/run.svg")
+    wc_s=$(seconds wc -l)
+    peak=$( { /usr/bin/time -f %M "$view" --svg "$tmp/run.svg" < "$tmp/trace" > /dev/null; } 2>&1 )
+}
+
 printf '%10s %12s %10s %8s %14s %8s %12s\n' slices schedview "wc -l" ratio "ns per line" flat "peak KiB"
 base=""
 for slices in 100000 1000000 4000000; do
@@ -34,10 +41,7 @@ for slices in 100000 1000000 4000000; do
     awk -v len=$((slices / 100 * 80)) 'BEGIN { for (i = 0; i < 100; i++) printf "n 0 T%d %d %d\n", i, len, i }' \
         > "$tmp/tasks"
     "$sim" < "$tmp/tasks" > "$tmp/trace"
-    lines=$(wc -l < "$tmp/trace")
-    view_s=$(seconds "$view" --svg "$tmp/run.svg")
-    wc_s=$(seconds wc -l)
-    peak=$( { /usr/bin/time -f %M "$view" --svg "$tmp/run.svg" < "$tmp/trace" > /dev/null; } 2>&1 )
+    measure
     per=$(awk -v t="$view_s" -v n="$lines" 'BEGIN { print t / n * 1e9 }')
     [ -n "$base" ] || base=$per
     awk -v n="$slices" -v v="$view_s" -v w="$wc_s" -v per="$per" -v base="$base" -v peak="$peak" 'BEGIN {
@@ -51,10 +55,7 @@ for shape in "1000 1000" "5000 1000"; do
     awk -v n="$tasks" -v len=$((rounds * 80)) 'BEGIN { for (i = 0; i < n; i++) printf "n 0 T%d %d 1\n", i, len }' \
         > "$tmp/tasks"
     "$sim" < "$tmp/tasks" > "$tmp/trace"
-    lines=$(wc -l < "$tmp/trace")
-    view_s=$(seconds "$view" --svg "$tmp/run.svg")
-    wc_s=$(seconds wc -l)
-    peak=$( { /usr/bin/time -f %M "$view" --svg "$tmp/run.svg" < "$tmp/trace" > /dev/null; } 2>&1 )
+    measure
     svg_k=$(( $(wc -c < "$tmp/run.svg") / 1024 ))
     bars=$(grep -c '<rect ' "$tmp/run.svg")
     awk -v n="$tasks" -v r="$rounds" -v v="$view_s" -v w="$wc_s" -v lines="$lines" -v peak="$peak" \

@@ -43,6 +43,12 @@ void expect_output(const run_result &r, const std::string &out) {
     EXPECT_EQ(r.out, out);
 }
 
+// schedsim's end line at clock and a report of averages 0, which schedview only repeats.
+std::string ending(int64_t clock) {
+    return std::to_string(clock) + "\tend:\n\naverage waiting time = 0\n"
+                                   "average turn around time = 0\n";
+}
+
 size_t count(const std::string &text, const std::string &what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -549,10 +555,8 @@ TEST(Schedview, ManySlicesDrawOneBarPerTaskAndPixel) {
     for (int round = 0; round < 1000; ++round)
         for (int task = 0; task < 100; ++task, clock += 80)
             trace += std::to_string(clock) + "\tT" + std::to_string(task) + ": 80\n";
-    trace += std::to_string(clock) + "\tend:\n\naverage waiting time = 0\n"
-                                     "average turn around time = 0\n";
     temp_dir dir;
-    run_result r = schedview(trace, {"--svg", dir.file("many.svg")}, "40");
+    run_result r = schedview(trace + ending(clock), {"--svg", dir.file("many.svg")}, "40");
     ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
     auto lines = split_lines(r.out);
     ASSERT_GT(lines.size(), 100u);
@@ -570,10 +574,9 @@ TEST(Schedview, TemporaryFileFailsClearly) {
     std::string trace;
     for (int i = 0; i < 70000; ++i)
         trace += std::to_string(i) + "\tA: 1\n";
-    trace += "70000\tend:\n\naverage waiting time = 0\naverage turn around time = 70000\n";
     run_options opts;
     opts.env = {"TMPDIR=/dev/null/x"};
-    run_result r = run_program({bin_path("schedview")}, trace, opts);
+    run_result r = run_program({bin_path("schedview")}, trace + ending(70000), opts);
     EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "schedview: temporary file: Not a directory\n");
