@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Times one pass of lockpool over its 100 MiB pool against memset of a pool of the same size,
 # measured side by side in one run, and prints the ratio (goal: at most 1.1).
-# A small helper, compiled here, runs "lockpool 0" and notes when each "loop" line arrives; for
-# the reference it forks a process that memsets its own 100 MiB pool pass after pass and prints
-# the same lines, timed the same way (a process timed from outside shows a slower pass on some
-# machines than the same work timed inside one, so both sides are timed from outside). The
-# memset passes write non-zero values, as lockpool does (a pool of zeros is written faster on
-# some machines). The first pass of each, which faults the pages in, is left out. Each round
-# times memset, lockpool, memset again and compares lockpool with the faster memset; the median
-# of five rounds is the result, so that a burst of other work on the machine does not decide it.
+# A small helper, compiled here, runs "lockpool 0" and times its "loop" lines; for the reference
+# it forks a process that memsets its own 100 MiB pool pass after pass and prints the same lines,
+# so that both are timed in the same way. The memset passes write non-zero values, as lockpool
+# does (a pool of zeros is written faster on some machines). The first pass of each, which faults
+# the pages in, is left out. The two take turns for six rounds of 20 passes each; the result is
+# the median of the six rounds' ratios, so that a burst of other work on the machine during one
+# round does not decide it.
 # Usage: bench/lockpool.sh [build-dir]
 set -euo pipefail
 build=${1:-build}
@@ -29,8 +28,8 @@ cat > "$tmp/passes.cpp" <<'CPP'
 #include <vector>
 
 static const size_t POOL = 104857600;
-static const int PASSES = 12;
-static const int ROUNDS = 5;
+static const int PASSES = 20;
+static const int ROUNDS = 6;
 
 static double now() {
     timespec ts;
@@ -55,8 +54,9 @@ static double median(std::vector<double> v) {
     }
 }
 
-// Seconds between consecutive "loop" lines of a running "lockpool 0" (bin) or of memset_loop
-// (bin null), after the first pass.
+// Seconds per pass of a running "lockpool 0" (bin) or of memset_loop (bin null): the time from
+// the end of its first pass to the end of its last, over the number of passes between. (One
+// interval at a time says little: a reader held up by other work reads several lines at once.)
 static double pass_time(const char *bin) {
     int fds[2];
     if (pipe(fds) != 0)
@@ -72,39 +72,45 @@ static double pass_time(const char *bin) {
     }
     close(fds[1]);
     FILE *in = fdopen(fds[0], "r");
-    std::vector<double> at;
+    int lines = 0;
+    double first = 0, last = 0;
     char line[64];
-    while (at.size() < PASSES + 1 && fgets(line, sizeof line, in) != nullptr)
-        at.push_back(now());
+    while (lines < PASSES + 1 && fgets(line, sizeof line, in) != nullptr) {
+        last = now();
+        if (lines++ == 0)
+            first = last;
+    }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     fclose(in);
-    std::vector<double> t;
-    for (size_t i = 1; i < at.size(); i++)
-        t.push_back(at[i] - at[i - 1]);
-    return t.size() < PASSES ? -1 : median(t);
+    return lines == PASSES + 1 ? (last - first) / PASSES : -1;
+}
+
+static void show(const char *name, double seconds) {
+    printf("%-24s %8.2f ms %8.2f GB/s\n", name, seconds * 1e3, POOL / seconds / 1e9);
 }
 
 int main(int, char **argv) {
-    std::vector<double> ms, ls, ratios;
+    // The two take turns, each going first in every other round.
+    std::vector<double> m, l;
     for (int round = 0; round < ROUNDS; round++) {
-        double m1 = pass_time(nullptr);
-        double l = pass_time(argv[1]);
-        double m2 = pass_time(nullptr);
-        if (m1 < 0 || l < 0 || m2 < 0)
+        bool memset_first = round % 2 == 0;
+        double a = pass_time(memset_first ? nullptr : argv[1]);
+        double b = pass_time(memset_first ? argv[1] : nullptr);
+        if (a < 0 || b < 0)
             return 1;
-        double m = std::min(m1, m2);
-        ms.push_back(m);
-        ls.push_back(l);
-        ratios.push_back(l / m);
+        m.push_back(memset_first ? a : b);
+        l.push_back(memset_first ? b : a);
     }
-    double m = median(ms), l = median(ls);
-    printf("%-22s %10.2f ms %8.2f GB/s\n", "memset pass", m * 1e3, POOL / m / 1e9);
-    printf("%-22s %10.2f ms %8.2f GB/s\n", "lockpool 0 pass", l * 1e3, POOL / l / 1e9);
-    printf("%-22s", "ratios of the rounds");
+    std::vector<double> ratios;
+    for (int round = 0; round < ROUNDS; round++)
+        ratios.push_back(l[round] / m[round]);
+    show("memset pass (median)", median(m));
+    show("lockpool 0 pass (median)", median(l));
+    printf("%-24s", "ratios of the rounds");
     for (double r : ratios)
         printf(" %.2f", r);
-    printf("\n%-22s %10.2f (goal: at most 1.1)\n", "ratio lockpool/memset", median(ratios));
+    printf("\n%-24s %8.2f (goal: at most 1.1)\n", "ratio lockpool/memset", median(ratios));
     return 0;
 }
 CPP

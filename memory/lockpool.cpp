@@ -12,15 +12,32 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 static const size_t POOL_SIZE = 104857600; // 100 MiB
 static const size_t PERIOD = 256;          // the pattern repeats after 256 bytes
 static_assert(POOL_SIZE % PERIOD == 0, "a pass is made of whole periods");
 
+// Stores the 256 bytes of period at p (aligned to 16 bytes). Where the processor has them (every
+// x86-64 does), it uses 16-byte stores that bypass the cache: an ordinary store first reads the
+// line that it changes into the cache, and for a pool far bigger than any cache that reading only
+// doubles the traffic to memory.
+static inline void store_period(unsigned char *p, const unsigned char *period) {
+#ifdef __SSE2__
+    for (size_t k = 0; k < PERIOD; k += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(period + k));
+        _mm_stream_si128(reinterpret_cast<__m128i *>(p + k), bytes);
+    }
+#else
+    memcpy(p, period, PERIOD);
+#endif
+}
+
 // One pass: each byte in turn gets the low 8 bits of a running count, so byte i gets the count
 // plus i, mod 256. Those 8 bits come round again every 256 bytes, so the pass builds one period
-// of 256 bytes and copies it over the pool, piece after piece: the compiler keeps the period in
-// registers and the loop does nothing but store them, 16 bytes at a time, at memset's pace.
+// of 256 bytes and stores it over the pool, piece after piece; the loop does nothing but store.
 // Returns the count after the pass (the same, since a pass is a whole number of periods). Kept
 // out of main, so that the page that main locks below holds the code that runs the passes.
 [[gnu::noinline]] static unsigned char write_pool(unsigned char *pool, unsigned char value) {
@@ -28,7 +45,10 @@ static_assert(POOL_SIZE % PERIOD == 0, "a pass is made of whole periods");
     for (size_t i = 0; i < PERIOD; i++)
         period[i] = static_cast<unsigned char>(value + i);
     for (size_t at = 0; at < POOL_SIZE; at += PERIOD)
-        memcpy(pool + at, period, PERIOD);
+        store_period(pool + at, period);
+#ifdef __SSE2__
+    _mm_sfence(); // the stores that bypass the cache are complete before anything that follows
+#endif
     return static_cast<unsigned char>(value + POOL_SIZE);
 }
 
@@ -37,7 +57,9 @@ int main(int argc, char **argv) {
         fprintf(stderr, "Usage: %s N\n", argv[0]);
         return 1;
     }
-    unsigned char *pool = static_cast<unsigned char *>(malloc(POOL_SIZE));
+    // The stores that bypass the cache need an address aligned to 16 bytes; the pool starts on a
+    // cache line of 64. (aligned_alloc is malloc with an alignment.)
+    unsigned char *pool = static_cast<unsigned char *>(aligned_alloc(64, POOL_SIZE));
     if (pool == nullptr) {
         perror("pool malloc");
         return 1;
