@@ -47,8 +47,9 @@ void open_copy(int argc, char **argv, int to_access, copy_files *c) {
         fprintf(stderr, "can't fstat %s\n", c->from_name);
         exit(1);
     }
-    // Only a regular file has its bytes and its length on disk: a fifo, a device or a directory
-    // cannot be mapped as a file, so it is refused as the system refuses such mappings.
+    // Only a regular file has a length and bytes that stay put to be mapped: a fifo's data would
+    // be read and lost, and a device or a directory is not a file to copy. Anything else is
+    // refused with the error the system gives a mapping that it cannot make (ENODEV).
     if (!S_ISREG(from_st.st_mode)) {
         errno = ENODEV;
         copy_failed("Can't mmap from\n");
