@@ -154,7 +154,7 @@ static void (*find_policy(const char *name))(QueuePtr) {
 
 // Reads the options into policy and quantum; returns the task file's name, null for stdin.
 static const char *read_options(int argc, char **argv) {
-    policy = find_policy(default_policy);
+    policy = SCHEDSIM_POLICY; // named as a function: a misspelt policy does not compile
     quantum = static_cast<int>(decimal_quantum(default_quantum));
     const char *file = nullptr;
     bool only_files = false; // after "--"

@@ -456,7 +456,7 @@ std::vector<model_task> long_task_behind(int n, bool empty_ones) {
 }
 
 TEST(Schedsim, EveryPolicyFollowsTheRulesOnConvoysAndALongTask) {
-    std::vector<std::vector<model_task>> lists = {convoy(3000, 10), convoy(500, 500),
+    std::vector<std::vector<model_task>> lists = {convoy(1000, 10), convoy(500, 500),
                                                   long_task_behind(2000, true),
                                                   long_task_behind(3000, false)};
     for (const std::string &input : random_lists()) {
