@@ -501,4 +501,41 @@ TEST(Schedsim, ConvoyOfAHundredThousandTasks) {
     EXPECT_EQ(r.out, model(tasks, "rr", 80));
 }
 
+// Under a shrinking address-space limit a long list ends in one of the clean failures, never in a
+// crash or a partial trace; and some limit lets the list be read but not sorted.
+TEST(Schedsim, TooLittleMemoryEndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limits tried here";
+#else
+    std::mt19937 rng(5);
+    std::string input;
+    for (int i = 0; i < 300000; ++i)
+        input += "n 0 T" + std::to_string(i) + " " + std::to_string(1 + rng() % 200) + " " +
+                 std::to_string(rng() % 1000000) + "\n";
+    run_result full = schedsim(input);
+    ASSERT_TRUE(full.exited && full.exit_code == 0) << describe(full);
+    const std::string sort_failed = "schedsim: not enough memory to sort 300000 tasks\n";
+    const std::string clean[] = {sort_failed, "Can't allocate queue\n\n", "Can't allocate name\n\n",
+                                 "schedsim: not enough memory for the round robin\n"};
+    int sort_failures = 0;
+    for (int mib = 128; mib >= 16; mib -= 8) {
+        SCOPED_TRACE(std::to_string(mib) + " MiB");
+        run_result r = run_program(
+            {"/bin/sh", "-c",
+             "ulimit -v " + std::to_string(mib * 1024) + " && exec " + bin_path("schedsim")},
+            input);
+        ASSERT_TRUE(r.exited) << describe(r);
+        if (r.exit_code == 0) {
+            EXPECT_EQ(r.out, full.out);
+            continue;
+        }
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(std::find(std::begin(clean), std::end(clean), r.err), std::end(clean)) << r.err;
+        sort_failures += r.err == sort_failed;
+    }
+    EXPECT_GT(sort_failures, 0);
+#endif
+}
+
 } // namespace
