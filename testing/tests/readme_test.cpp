@@ -70,43 +70,66 @@ std::string path_with_build_bin() {
     return entry;
 }
 
-TEST(Readme, SampleSessionsMatchThePrograms) {
+// A scratch folder as the README has the student make it: a copy of examples/ in it.
+bool make_scratch(const temp_dir &dir) {
+    std::error_code ec;
+    std::filesystem::copy(source_path("examples"), dir.file("examples"),
+                          std::filesystem::copy_options::recursive, ec);
+    return !dir.path.empty() && !ec;
+}
+
+// Runs one session's commands in folder, each in a shell of its own, and compares the output.
+void run_session(const std::vector<session_step> &block, const std::string &folder) {
+    for (const auto &step : block) {
+        SCOPED_TRACE("README.md line " + std::to_string(step.line) + ": " + step.command);
+        run_options opts;
+        opts.cwd = folder;
+        opts.env = {"LC_ALL=C", "TZ=UTC", "COLUMNS=80", path_with_build_bin()};
+        run_result r = run_program({"/bin/sh", "-c", "exec 2>&1; " + step.command}, "", opts);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.out, step.expected);
+    }
+}
+
+// Runs every session that can run here, each in a fresh scratch folder or all of them one after
+// the other in one folder; skips the test (after running the others) when some need cal.
+void run_sessions(bool one_folder) {
     std::string readme = read_file(source_path("README.md"));
     ASSERT_FALSE(readme.empty());
     auto blocks = console_blocks(readme);
     ASSERT_FALSE(blocks.empty()) << "README.md has no console sessions";
-    std::vector<int> skipped;
+    temp_dir shared;
+    ASSERT_TRUE(make_scratch(shared));
+    std::ostringstream skipped;
     for (const auto &block : blocks) {
         if (block.empty())
             continue;
         if (needs_missing_cal(block)) {
-            skipped.push_back(block.front().line);
+            skipped << ' ' << block.front().line;
             continue;
         }
-        temp_dir dir;
-        ASSERT_FALSE(dir.path.empty());
-        std::error_code ec;
-        std::filesystem::copy(source_path("examples"), dir.file("examples"),
-                              std::filesystem::copy_options::recursive, ec);
-        ASSERT_FALSE(ec) << "copying examples/: " << ec.message();
-        for (const auto &step : block) {
-            SCOPED_TRACE("README.md line " + std::to_string(step.line) + ": " + step.command);
-            run_options opts;
-            opts.cwd = dir.path;
-            opts.env = {"LC_ALL=C", "TZ=UTC", "COLUMNS=80", path_with_build_bin()};
-            run_result r = run_program({"/bin/sh", "-c", "exec 2>&1; " + step.command}, "", opts);
-            EXPECT_FALSE(r.timed_out);
-            EXPECT_EQ(r.out, step.expected);
+        if (one_folder) {
+            run_session(block, shared.path);
+        } else {
+            temp_dir fresh;
+            ASSERT_TRUE(make_scratch(fresh));
+            run_session(block, fresh.path);
         }
     }
-    if (!skipped.empty()) {
-        std::ostringstream lines;
-        for (int line : skipped)
-            lines << ' ' << line;
+    if (!skipped.str().empty())
         GTEST_SKIP() << "/usr/bin/cal is missing (Debian package ncal): skipped the sessions at "
                         "README.md lines"
-                     << lines.str();
-    }
+                     << skipped.str();
+}
+
+TEST(Readme, SampleSessionsMatchThePrograms) {
+    run_sessions(false);
+}
+
+// A student follows the README from top to bottom in one scratch folder: no session may trip
+// over the files that an earlier one left there.
+TEST(Readme, SessionsHoldFollowedInOneFolder) {
+    run_sessions(true);
 }
 
 } // namespace
