@@ -6,8 +6,8 @@
 // for ever: a deadlock, ended only by killing them.
 //
 // Usage: seatbook-hold-one   (in a directory holding plane_reserve and hotel_reserve)
-// Try:   start seatbook-hold-two in one terminal and, within 3 s, this one in another; then
-//        end both with Ctrl-C.
+// Try:   echo 5 > plane_reserve; echo 5 > hotel_reserve
+//        seatbook-hold-one & sleep 1; seatbook-hold-two   both go through: this one was first.
 #include "seatbook.h"
 
 int main() {

@@ -6,8 +6,8 @@
 // for the lock that the other holds, until both are killed.
 //
 // Usage: seatbook-hold-two   (in a directory holding plane_reserve and hotel_reserve)
-// Try:   start it, then seatbook-hold-one in another terminal within 3 s; nothing more happens
-//        until you press Ctrl-C in both.
+// Try:   echo 5 > plane_reserve; echo 5 > hotel_reserve
+//        seatbook-hold-two & sleep 1; seatbook-hold-one & sleep 5; cat /proc/locks; kill %1 %2
 #include "seatbook.h"
 
 int main() {

@@ -5,7 +5,8 @@
 // closed) after the seat's message, before the room lock is taken.
 //
 // Usage: seatbook-one   (in a directory holding plane_reserve and hotel_reserve)
-// Try:   start it in two terminals at once and see the second one's lines come a second later.
+// Try:   echo 5 > plane_reserve; echo 5 > hotel_reserve; seatbook-one & seatbook-one; wait
+//        one copy's seat line comes a second after the other's: it waited at the seat lock.
 #include "seatbook.h"
 
 int main() {

@@ -6,8 +6,8 @@
 // room lock fails, 1 for the other failures.
 //
 // Usage: seatbook-two   (in a directory holding plane_reserve and hotel_reserve)
-// Try:   start it in two terminals together: the second says nothing about the seat until the
-//        first has reserved its seat and let the seat file go, 7 s later.
+// Try:   echo 5 > plane_reserve; echo 5 > hotel_reserve; seatbook-two & seatbook-two; wait
+//        one copy says nothing about its seat until the other has let the seat file go, 7 s on.
 #include "seatbook.h"
 
 int main() {

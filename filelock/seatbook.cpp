@@ -6,7 +6,8 @@
 // read-modify-write of a counter is done by one process at a time.
 //
 // Usage: seatbook   (in a directory holding plane_reserve and hotel_reserve; nothing is created)
-// Try:   echo 10 > plane_reserve; echo 10 > hotel_reserve; for i in 1 2 3 4; do seatbook & done
+// Try:   echo 10 > plane_reserve; echo 10 > hotel_reserve
+//        for i in 1 2 3 4; do seatbook & done; wait; head -qn1 plane_reserve hotel_reserve
 #include "seatbook.h"
 
 int main() {

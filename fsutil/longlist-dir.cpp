@@ -5,7 +5,7 @@
 // the listed directory through its open descriptor. A path that is not a directory gets one line.
 //
 // Usage: longlist-dir path
-// Try:   mkdir d; longlist-dir d   shows only . and ..; add files and watch the record order.
+// Try:   mkdir -p d; longlist-dir d   shows only . and ..; add files and watch the record order.
 #include "dirwalk.h"
 #include "lsline.h"
 

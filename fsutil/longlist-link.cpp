@@ -4,7 +4,7 @@
 // bits, the length of its target as its size, and the target after an arrow.
 //
 // Usage: longlist-link filename
-// Try:   ln -s /etc/passwd pw; longlist-link pw   the size is the length of "/etc/passwd".
+// Try:   ln -sf /etc/passwd pw; longlist-link pw   the size is the length of "/etc/passwd".
 #include "lsline.h"
 
 #include <cstdio>

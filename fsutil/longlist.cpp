@@ -4,7 +4,7 @@
 // the link's own name: type, permission bits, link count, owner, size, modification time, name.
 //
 // Usage: longlist filename
-// Try:   ln -s /etc/passwd pw; longlist pw   then   longlist-link pw   and compare the two lines.
+// Try:   ln -sf /etc/passwd pw; longlist pw   then   longlist-link pw   and compare the two lines.
 #include "lsline.h"
 
 #include <cstdio>
