@@ -182,8 +182,15 @@ static QueuePtr ranked_sort(QueuePtr q, int n, comparator comp) {
     }
     // Ascending keys; stable, so each key's positions stay ascending.
     placed *in_order = merge_sort(m.in_order, m.spare, n, comp);
+    // Number the distinct keys, and link the records in ascending order on the way: when no two
+    // keys are equal, that is the one ascending order and there is no tie order to work out. The
+    // records lie scattered in memory, so those a few places ahead are asked for early.
+    QueuePtr head = nullptr;
+    QueuePtr *tail = &head;
     int ranks = 0;
     for (int i = 0; i < n; ++i) {
+        if (i + 8 < n)
+            __builtin_prefetch(in_order[i + 8].record);
         if (i == 0 || comp(in_order[i].record, in_order[i - 1].record) != 0) {
             m.first[ranks] = i;
             ++ranks;
@@ -191,17 +198,11 @@ static QueuePtr ranked_sort(QueuePtr q, int n, comparator comp) {
         m.last[ranks - 1] = i;
         m.by_rank[i] = in_order[i].position;
         m.rank_of[m.by_rank[i]] = ranks - 1;
+        *tail = in_order[i].record;
+        tail = &(*tail)->next;
     }
-
-    QueuePtr head = nullptr;
-    QueuePtr *tail = &head;
+    *tail = nullptr;
     if (ranks == n) {
-        // No two keys are equal: there is only one ascending order, and no tie order to work out.
-        for (int i = 0; i < n; ++i) {
-            *tail = in_order[i].record;
-            tail = &(*tail)->next;
-        }
-        *tail = nullptr;
         release(&m);
         return head;
     }
@@ -218,6 +219,8 @@ static QueuePtr ranked_sort(QueuePtr q, int n, comparator comp) {
         tree.highest[node] = std::max(tree.highest[2 * node], tree.highest[2 * node + 1]);
     }
 
+    head = nullptr;
+    tail = &head;
     int depth = 0;
     m.stack[depth++] = {0, ranks, 0};
     while (depth > 0) {
