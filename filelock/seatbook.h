@@ -11,7 +11,7 @@ extern char plane[14]; // "plane_reserve": the free seats
 extern char hotel[14]; // "hotel_reserve": the free rooms
 
 // Outcomes of reserve.
-constexpr int RESERVE_NONE = 0;          // no place left (0, negative, not a number, empty)
+constexpr int RESERVE_NONE = 0;          // no place left: 0 or less, no number, too big, empty
 constexpr int RESERVE_DONE = 1;          // the lowered count has reached the file
 constexpr int RESERVE_WRITE_FAILED = -1; // the lowered count could not be written; see errno
 
