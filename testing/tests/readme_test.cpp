@@ -11,10 +11,10 @@
 // files nor leave files in it.
 #include "test_support.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -50,12 +50,28 @@ std::vector<std::vector<session_step>> console_blocks(const std::string &readme)
 
 // The calendar program that the launchers start (Debian package ncal) is missing on some
 // machines; a session that runs it, directly or through a launcher, is skipped there.
+bool is_word_char(char c) {
+    return isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Whether "cal" stands in the command as a word of its own (or as part of a launcher's name,
+// where a '-' sets it apart: launch-cal).
+bool mentions_cal(const std::string &command) {
+    for (size_t at = command.find("cal"); at != std::string::npos;
+         at = command.find("cal", at + 1)) {
+        bool starts = at == 0 || !is_word_char(command[at - 1]);
+        bool ends = at + 3 == command.size() || !is_word_char(command[at + 3]);
+        if (starts && ends)
+            return true;
+    }
+    return false;
+}
+
 bool needs_missing_cal(const std::vector<session_step> &block) {
-    static const std::regex cal("(^|[^A-Za-z0-9_])cal([^A-Za-z0-9_]|$)");
     if (access("/usr/bin/cal", X_OK) == 0)
         return false;
     for (const session_step &step : block)
-        if (std::regex_search(step.command, cal))
+        if (mentions_cal(step.command))
             return true;
     return false;
 }
