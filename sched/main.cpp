@@ -204,6 +204,14 @@ static char input[1 << 16];
 static size_t input_start = 0, input_end = 0;
 static bool input_done = false;
 
+// The task file cannot be opened or read: "schedsim: FILE: <reason>", status 1.
+[[noreturn]] static void input_failed() {
+    int saved = errno;
+    fflush(stdout);
+    fprintf(stderr, "schedsim: %s: %s\n", input_name, strerror(saved));
+    exit(1);
+}
+
 // Refills the buffer after moving what is left of it to the front. A read error ends the input;
 // for a named file it is reported, like a file that cannot be opened.
 static void fill_input() {
@@ -218,11 +226,8 @@ static void fill_input() {
         }
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0 && input_name != nullptr) {
-            fflush(stdout);
-            fprintf(stderr, "schedsim: %s: %s\n", input_name, strerror(errno));
-            exit(1);
-        }
+        if (got < 0 && input_name != nullptr)
+            input_failed();
         input_done = true;
     }
 }
@@ -325,10 +330,8 @@ int main(int argc, char **argv) {
     input_name = read_options(argc, argv);
     if (input_name != nullptr) {
         input_fd = open(input_name, O_RDONLY);
-        if (input_fd < 0) {
-            fprintf(stderr, "schedsim: %s: %s\n", input_name, strerror(errno));
-            return 1;
-        }
+        if (input_fd < 0)
+            input_failed();
     }
     // The trace is written in large blocks unless a person watches it.
     static char out_buffer[1 << 16];

@@ -62,6 +62,8 @@ struct view_bar {
 // Adds one slice of the trace; slices come in clock order, with start and start + length in
 // 0..2147483647. False (errno set) when the spool cannot be written.
 bool add_slice(view &v, const std::string &name, int64_t start, int64_t length);
+// The cell where clock value t falls, on an axis of cells cells (columns or pixels) from 0 to end.
+int64_t cell_at(int64_t t, int64_t end, int64_t cells);
 // Which cells of a picture of cells cells over the clock 0..end a slice colours: from..to-1.
 void slice_cells(int64_t start, int64_t length, int64_t end, int64_t cells, int64_t *from,
                  int64_t *to);

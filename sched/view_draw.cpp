@@ -125,7 +125,7 @@ void draw_axis(const timeline_layout &at, FILE *out, bool unicode) {
     int64_t step = tick_step(end, columns, static_cast<int64_t>(end_text.size()) + 2);
     int64_t free_from = 0;
     for (int64_t t = 0; t < end; t += step) {
-        int64_t at_column = end > 0 ? std::min(columns, (2 * t * columns + end) / (2 * end)) : 0;
+        int64_t at_column = cell_at(t, end, columns);
         std::string text = std::to_string(t);
         axis[static_cast<size_t>(at_column)] = '+';
         if (at_column >= free_from && at_column + static_cast<int64_t>(text.size()) < end_at) {

@@ -64,9 +64,8 @@ bool add_slice(view &v, const std::string &name, int64_t start, int64_t length) 
     return true;
 }
 
-// The cell where clock value t falls, on an axis of cells cells from 0 to end: cell k is
-// coloured by a slice that holds the point (k + 1/2) * end / cells.
-static int64_t cell_at(int64_t t, int64_t end, int64_t cells) {
+// Cell k is coloured by a slice that holds the point (k + 1/2) * end / cells.
+int64_t cell_at(int64_t t, int64_t end, int64_t cells) {
     if (end <= 0)
         return 0;
     return std::min(cells, (2 * t * cells + end) / (2 * end));

@@ -8,9 +8,7 @@
 // the processor over inside the locked region, yet the counter still ends at 10.
 #include "thread_call_check.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <pthread.h>
 #include <sched.h>
 

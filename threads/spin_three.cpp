@@ -7,9 +7,7 @@
 // the yields now pass the one processor round the workers, and the lines tend to rotate.
 #include "thread_call_check.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <pthread.h>
 #include <sched.h>
 

@@ -7,9 +7,7 @@
 // the yields now hand the one processor back and forth, and the lines tend to alternate.
 #include "thread_call_check.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <pthread.h>
 #include <sched.h>
 

@@ -8,7 +8,6 @@
 #include "ready.h"
 #include "thread_call_check.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <pthread.h>
