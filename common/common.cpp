@@ -1,0 +1,80 @@
+// Helpers that several of the suite's programs share.
+#include "common.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+static const char *checked_program = "";
+
+// Flushes standard output; when it failed now or earlier, reports it and ends with status 1.
+// _exit, not exit: this runs inside exit's handlers, where calling exit again is not allowed.
+static void stdout_check() {
+    bool failed_before = ferror(stdout) != 0;
+    errno = 0;
+    bool failed_now = fflush(stdout) != 0;
+    if (failed_before || failed_now) {
+        // An earlier failure leaves no error number behind; the disk or pipe fails the same way
+        // again, so one more write of nothing tells nothing: say it was an I/O error.
+        int error = failed_now && errno != 0 ? errno : EIO;
+        fprintf(stderr, "%s: stdout: %s\n", checked_program, strerror(error));
+        _exit(1);
+    }
+}
+
+void check_stdout_at_exit(const char *program) {
+    checked_program = program;
+    atexit(stdout_check);
+}
+
+void check_stdout_now(const char *program) {
+    checked_program = program;
+    stdout_check();
+}
+
+bool write_all(int fd, const void *buf, size_t n) {
+    const char *p = static_cast<const char *>(buf);
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+void answer_help(int argc, char **argv, const char *usage) {
+    if (argc < 2 || (strcmp(argv[1], "-h") != 0 && strcmp(argv[1], "--help") != 0))
+        return;
+    fputs(usage, stdout);
+    exit(0);
+}
+
+bool parse_decimal(const char *text, long lo, long hi, long *value) {
+    const char *p = text;
+    bool minus = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (*p == '\0')
+        return false;
+    long v = 0;
+    for (; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        int digit = *p - '0';
+        // Built toward the sign's side, so that the lowest long fits too.
+        if (minus ? v < (LONG_MIN + digit) / 10 : v > (LONG_MAX - digit) / 10)
+            return false;
+        v = minus ? v * 10 - digit : v * 10 + digit;
+    }
+    if (v < lo || v > hi)
+        return false;
+    *value = v;
+    return true;
+}
