@@ -1,13 +1,20 @@
 // Sorting the task queue.
 //
-// sort_queue's order is that of a quicksort on the linked list whose first record is the pivot:
-// the records the pivot belongs after are pushed at the front of a "high" list, the others (equal
-// keys included) at the front of a "low" list, and the result is sorted high, pivot, sorted low.
-// That order, ties included, is part of what the simulator prints, so it must be kept exactly; but
-// taken literally the algorithm needs time proportional to n squared on lists already in order or
-// with few distinct keys (priorities 1 to 10). sort_queue therefore computes the very same order
-// another way, in n log n time (see ranked_sort below). It needs working memory for that; when
-// that cannot be had, schedsim ends with a message.
+// sort_queue's order is the order of this plain quicksort on the linked list, ties included; that
+// order is part of what the simulator prints:
+//
+//     QueuePtr quicksort_queue(QueuePtr q, comparator comp)   (below, word for word)
+//       1. a list of 0 or 1 records is sorted;
+//       2. the first record is the pivot; every other record r, in list order, is pushed at the
+//          front of "high" when comp(pivot, r) (the pivot belongs after r), else at the front of
+//          "low" (equal keys included);
+//       3. the result is sorted high, the pivot, sorted low.
+//
+// Taken literally it needs time proportional to n squared, and recursion as deep as the list, on
+// lists already in order or with few distinct keys (priorities 1 to 10). sort_queue computes the
+// very same order another way, in n log n time (ranked_sort below; bench/schedsim.sh, the b/a and
+// c/a ratios). It needs working memory for that; when that cannot be had, schedsim ends with a
+// message. The tests check one against the other.
 #include "schedsim.h"
 
 #include <algorithm>
@@ -16,6 +23,31 @@
 #include <cstdlib>
 
 typedef int (*comparator)(QueuePtr, QueuePtr);
+
+QueuePtr quicksort_queue(QueuePtr q, comparator comp) {
+    if (q == nullptr || q->next == nullptr)
+        return q;
+    QueuePtr high = nullptr, low = nullptr;
+    for (QueuePtr r = q->next; r != nullptr;) {
+        QueuePtr saved = r->next;
+        QueuePtr &side = comp(q, r) != 0 ? high : low;
+        r->next = side;
+        side = r;
+        r = saved;
+    }
+    high = quicksort_queue(high, comp);
+    low = quicksort_queue(low, comp);
+    q->next = low;
+    if (high == nullptr)
+        return q;
+    QueuePtr last = high;
+    while (last->next != nullptr)
+        last = last->next;
+    last->next = q;
+    return high;
+}
+
+// The fast way to the same order.
 
 // Why the order can be computed without running the quicksort: the comparators order records by
 // a key (a strict weak order). Number the distinct keys 0..K-1 in ascending order (their ranks)
@@ -91,17 +123,10 @@ static void sort_runs(placed *a, int n, comparator comp) {
 }
 
 // Merges the sorted runs [a, a_end) and [b, b_end) into out. On equal keys the entry of a comes
-// first, so the merge is stable. The records are scattered over memory, and each comparison needs
-// two of them: the records a few entries ahead in both runs are asked for early, so that they are
-// in the cache by the time they are compared.
+// first, so the merge is stable.
 static void merge(const placed *a, const placed *a_end, const placed *b, const placed *b_end,
                   placed *out, comparator comp) {
-    const int AHEAD = 8;
     while (a < a_end && b < b_end) {
-        if (a_end - a > AHEAD)
-            __builtin_prefetch(a[AHEAD].record);
-        if (b_end - b > AHEAD)
-            __builtin_prefetch(b[AHEAD].record);
         if (comp(a->record, b->record) != 0)
             *out++ = *b++;
         else
@@ -183,14 +208,11 @@ static QueuePtr ranked_sort(QueuePtr q, int n, comparator comp) {
     // Ascending keys; stable, so each key's positions stay ascending.
     placed *in_order = merge_sort(m.in_order, m.spare, n, comp);
     // Number the distinct keys, and link the records in ascending order on the way: when no two
-    // keys are equal, that is the one ascending order and there is no tie order to work out. The
-    // records lie scattered in memory, so those a few places ahead are asked for early.
+    // keys are equal, that is the one ascending order and there is no tie order to work out.
     QueuePtr head = nullptr;
     QueuePtr *tail = &head;
     int ranks = 0;
     for (int i = 0; i < n; ++i) {
-        if (i + 8 < n)
-            __builtin_prefetch(in_order[i + 8].record);
         if (i == 0 || comp(in_order[i].record, in_order[i - 1].record) != 0) {
             m.first[ranks] = i;
             ++ranks;

@@ -41,6 +41,9 @@ QueuePtr remove_queue(QueuePtr list, QueuePtr q);
 // order). sort_queue allocates working memory in proportion to the list; when it cannot, schedsim
 // ends with "schedsim: not enough memory to sort N tasks" and status 1.
 QueuePtr sort_queue(QueuePtr q, int (*comp)(QueuePtr, QueuePtr));
+// The plain recursive quicksort whose order sort_queue gives (see queue_sort.cpp). Its time and
+// recursion depth grow with n squared and n on sorted lists: the tests use it as the reference.
+QueuePtr quicksort_queue(QueuePtr q, int (*comp)(QueuePtr, QueuePtr));
 
 // task module
 extern int task_clock;

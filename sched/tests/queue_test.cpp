@@ -47,31 +47,6 @@ std::vector<int> positions(QueuePtr list) {
     return out;
 }
 
-// The quicksort exactly as the simulator defines it, written as the plain recursion: the first
-// record is the pivot, the others are pushed at the front of high or low, then high, pivot, low.
-QueuePtr reference_sort(QueuePtr q, int (*comp)(QueuePtr, QueuePtr)) {
-    if (q == nullptr || q->next == nullptr)
-        return q;
-    QueuePtr high = nullptr, low = nullptr;
-    for (QueuePtr r = q->next; r != nullptr;) {
-        QueuePtr saved = r->next;
-        QueuePtr &side = comp(q, r) != 0 ? high : low;
-        r->next = side;
-        side = r;
-        r = saved;
-    }
-    high = reference_sort(high, comp);
-    low = reference_sort(low, comp);
-    q->next = low;
-    if (high == nullptr)
-        return q;
-    QueuePtr last = high;
-    while (last->next != nullptr)
-        last = last->next;
-    last->next = q;
-    return high;
-}
-
 TEST(Queue, NewRecordStartsClean) {
     char name[] = "A";
     QueuePtr q = new_queue(name, 100, 3);
@@ -108,27 +83,30 @@ TEST(Queue, AppendDequeueAndRemove) {
     EXPECT_EQ(positions(&records[0]), (std::vector<int>{0, 1}));
 }
 
+// The fixed tie orders hold for the fast sort and for the plain quicksort that the random cases
+// below take as the reference.
 TEST(Queue, SortTieOrders) {
-    EXPECT_EQ(sort_queue(nullptr, by_priority), nullptr);
-    auto one = make_records({5});
-    EXPECT_EQ(sort_queue(link(one), by_priority), &one[0]);
+    for (auto sort : {sort_queue, quicksort_queue}) {
+        SCOPED_TRACE(sort == sort_queue ? "sort_queue" : "quicksort_queue");
+        EXPECT_EQ(sort(nullptr, by_priority), nullptr);
+        auto one = make_records({5});
+        EXPECT_EQ(sort(link(one), by_priority), &one[0]);
 
-    auto equal = make_records({7, 7, 7, 7});
-    EXPECT_EQ(positions(sort_queue(link(equal), never_after)), (std::vector<int>{0, 3, 1, 2}));
-    auto seven = make_records({0, 0, 0, 0, 0, 0, 0});
-    EXPECT_EQ(positions(sort_queue(link(seven), never_after)),
-              (std::vector<int>{0, 6, 1, 5, 2, 4, 3}));
+        auto equal = make_records({7, 7, 7, 7});
+        EXPECT_EQ(positions(sort(link(equal), never_after)), (std::vector<int>{0, 3, 1, 2}));
+        auto seven = make_records({0, 0, 0, 0, 0, 0, 0});
+        EXPECT_EQ(positions(sort(link(seven), never_after)),
+                  (std::vector<int>{0, 6, 1, 5, 2, 4, 3}));
 
-    auto mixed = make_records({3, 1, 3, 2, 1, 3});
-    EXPECT_EQ(positions(sort_queue(link(mixed), by_priority)),
-              (std::vector<int>{4, 1, 3, 0, 5, 2}));
+        auto mixed = make_records({3, 1, 3, 2, 1, 3});
+        EXPECT_EQ(positions(sort(link(mixed), by_priority)), (std::vector<int>{4, 1, 3, 0, 5, 2}));
 
-    auto ascending = make_records({1, 2, 3, 4, 5});
-    EXPECT_EQ(positions(sort_queue(link(ascending), by_priority)),
-              (std::vector<int>{0, 1, 2, 3, 4}));
-    auto descending = make_records({5, 4, 3, 2, 1});
-    EXPECT_EQ(positions(sort_queue(link(descending), by_priority)),
-              (std::vector<int>{4, 3, 2, 1, 0}));
+        auto ascending = make_records({1, 2, 3, 4, 5});
+        EXPECT_EQ(positions(sort(link(ascending), by_priority)), (std::vector<int>{0, 1, 2, 3, 4}));
+        auto descending = make_records({5, 4, 3, 2, 1});
+        EXPECT_EQ(positions(sort(link(descending), by_priority)),
+                  (std::vector<int>{4, 3, 2, 1, 0}));
+    }
 }
 
 // Priorities for one differential case: random with few or many distinct values, all equal,
@@ -168,7 +146,7 @@ TEST(Queue, SortMatchesThePlainRecursionOnRandomLists) {
         auto a = make_records(priorities);
         auto b = make_records(priorities);
         std::vector<int> got = positions(sort_queue(link(a), by_priority));
-        std::vector<int> want = positions(reference_sort(link(b), by_priority));
+        std::vector<int> want = positions(quicksort_queue(link(b), by_priority));
         ASSERT_EQ(got, want) << "list of " << priorities.size() << " records, round " << round;
     }
 }

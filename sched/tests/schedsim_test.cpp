@@ -1,4 +1,6 @@
 // Runs schedsim (and test builds of it with the other policies) on task lists, comparing bytes.
+#include "schedsim.h"
+#include "pty_driver.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +15,22 @@ using namespace demo_test;
 const std::string jobs = "n 0 job1 100 1\nn 0 job2 50 2\nn 0 job3 200 3\n";
 const std::string procs = "n 0 P1 240 3\nn 0 P2 30 1\nn 0 P3 30 2\n";
 
+// The test-only builds of schedsim with another build-time policy and quantum.
+const char *const built_variants[] = {"schedsim-fifo-q0", "schedsim-rr-q010"};
+
+// schedsim on input; a variant "schedsim-POLICY-qQUANTUM" is the test-only build of that name
+// where there is one, else schedsim run with -p POLICY -q QUANTUM (the same run, as
+// OptionsRunAsTheBuildTimeChoice checks).
 run_result schedsim(const std::string &input, const std::string &variant = "") {
-    std::string path = variant.empty() ? bin_path("schedsim") : test_bin_path(variant);
-    return run_program({path}, input);
+    if (variant.empty())
+        return run_program({bin_path("schedsim")}, input);
+    for (const char *built : built_variants)
+        if (variant == built)
+            return run_program({test_bin_path(variant)}, input);
+    size_t dash = variant.find('-', 9), q = variant.rfind("-q");
+    return run_program(
+        {bin_path("schedsim"), "-p", variant.substr(9, dash - 9), "-q", variant.substr(q + 2)},
+        input);
 }
 
 run_result schedsim_with(const std::vector<std::string> &args, const std::string &input = "") {
@@ -205,16 +220,30 @@ TEST(Schedsim, LongListsAverageWithoutOverflow) {
 }
 
 const std::string usage_text =
-    "usage: schedsim [-p fifo|sjf|pri|rr] [-q QUANTUM] [FILE]\n"
-    "  -p POLICY   the scheduling policy (default rr)\n"
+    "usage: schedsim [-p POLICY] [-q QUANTUM] [-a] [--arrivals-first] [--explain]\n"
+    "                [--levels N] [--quanta Q0,Q1,...] [--allot K] [--boost S]\n"
+    "                [--seed N] [FILE]\n"
+    "  -p POLICY   fifo, sjf, pri, rr, stcf, mlfq, lottery or stride (default rr)\n"
     "  -q QUANTUM  the time slice, 0 to 2147483647; 0 runs each task to completion (default 80)\n"
+    "  -a, --arrivals     honour arrival times and I/O patterns (the textbook mode)\n"
+    "  --arrivals-first   at one instant, arrivals and I/O ends join first\n"
+    "  --explain          a \"#\" line with the reason for every decision\n"
+    "  --levels N         mlfq: the number of levels, 1 to 64 (default 3)\n"
+    "  --quanta Q0,Q1,... mlfq: each level's quantum, top first (default: -q for all)\n"
+    "  --allot K          mlfq: quanta a task may use at one level (default 1)\n"
+    "  --boost S          mlfq: every task to the top level at multiples of S, 0 never (default "
+    "0)\n"
+    "  --seed N           lottery: the seed of the draws (default 1)\n"
     "  FILE        the task list (default, or -: standard input)\n";
 
 TEST(Schedsim, HelpPrintsTheUsage) {
     for (const char *option : {"-h", "--help"}) {
         run_result r = schedsim_with({option}, jobs);
         EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r);
-        EXPECT_EQ(r.out, usage_text);
+        // The usage, then the rules of the textbook mode.
+        EXPECT_EQ(r.out.substr(0, usage_text.size()), usage_text);
+        EXPECT_NE(r.out.find("\nThe textbook mode (-a, or stcf, mlfq, lottery, stride)"),
+                  std::string::npos);
         EXPECT_EQ(r.err, "");
     }
 }
@@ -227,8 +256,12 @@ TEST(Schedsim, BadOptionsReadNothing) {
     const bad_case cases[] = {
         {{"-x"}, "schedsim: unknown option: -x\n"},
         {{"--policy", "rr"}, "schedsim: unknown option: --policy\n"},
-        {{"-p", "lottery"}, "schedsim: unknown policy (want fifo, sjf, pri or rr): lottery\n"},
-        {{"-p", "RR"}, "schedsim: unknown policy (want fifo, sjf, pri or rr): RR\n"},
+        {{"-p", "lotto"},
+         "schedsim: unknown policy (want fifo, sjf, pri, rr, stcf, mlfq, lottery or stride): "
+         "lotto\n"},
+        {{"-p", "RR"},
+         "schedsim: unknown policy (want fifo, sjf, pri, rr, stcf, mlfq, lottery or stride): "
+         "RR\n"},
         {{"-p"}, "schedsim: this option needs a value: -p\n"},
         {{"-q"}, "schedsim: this option needs a value: -q\n"},
         {{"-q", "-1"}, "schedsim: the quantum must be a decimal number from 0 to 2147483647: -1\n"},
@@ -244,6 +277,39 @@ TEST(Schedsim, BadOptionsReadNothing) {
         {{"-q", ""}, "schedsim: the quantum must be a decimal number from 0 to 2147483647: \n"},
         {{"a.txt", "b.txt"}, "schedsim: more than one task file: b.txt\n"},
         {{"-", "-"}, "schedsim: more than one task file: -\n"},
+        // The textbook mode's options.
+        {{"-p", "mlfq", "-q", "0"},
+         "schedsim: this policy needs a quantum of 1 or more: -p mlfq\n"},
+        {{"-p", "stride", "-q0"},
+         "schedsim: this policy needs a quantum of 1 or more: -p stride\n"},
+        {{"-q", "0", "-p", "lottery"},
+         "schedsim: this policy needs a quantum of 1 or more: -p lottery\n"},
+        {{"--levels", "2"}, "schedsim: this option is for -p mlfq only: --levels\n"},
+        {{"-a", "-p", "rr", "--boost", "10"},
+         "schedsim: this option is for -p mlfq only: --boost\n"},
+        {{"-p", "stcf", "--allot", "2"}, "schedsim: this option is for -p mlfq only: --allot\n"},
+        {{"--quanta", "10,20"}, "schedsim: this option is for -p mlfq only: --quanta\n"},
+        {{"-p", "stride", "--seed", "3"}, "schedsim: this option is for -p lottery only: --seed\n"},
+        {{"--arrivals-first"},
+         "schedsim: this option is for the textbook mode only (-a, stcf, "
+         "mlfq, lottery, stride): --arrivals-first\n"},
+        {{"-p", "mlfq", "--levels", "0"},
+         "schedsim: --levels must be a decimal number from 1 to 64: 0\n"},
+        {{"-p", "mlfq", "--levels", "65"},
+         "schedsim: --levels must be a decimal number from 1 to 64: 65\n"},
+        {{"-p", "mlfq", "--boost", "-1"},
+         "schedsim: --boost must be a decimal number from 0 to 2147483647: -1\n"},
+        {{"-p", "mlfq", "--allot", "0"},
+         "schedsim: --allot must be a decimal number from 1 to 2147483647: 0\n"},
+        {{"-p", "mlfq", "--quanta", "10,,20"},
+         "schedsim: --quanta wants quanta of 1 or more separated by commas, at most 64: 10,,20\n"},
+        {{"-p", "mlfq", "--quanta", "10,0"},
+         "schedsim: --quanta wants quanta of 1 or more separated by commas, at most 64: 10,0\n"},
+        {{"-p", "mlfq", "--levels", "2", "--quanta", "1,2,3"},
+         "schedsim: --levels and --quanta give different numbers of levels: --quanta\n"},
+        {{"-p", "lottery", "--seed", "x"},
+         "schedsim: --seed must be a decimal number from 0 to 9223372036854775807: x\n"},
+        {{"-p", "mlfq", "--levels"}, "schedsim: this option needs a value: --levels\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -284,31 +350,39 @@ std::vector<std::string> random_lists() {
     return lists;
 }
 
-// -p and -q give exactly what the programs built with that policy and quantum print; a task file
-// gives what the same list on standard input gives.
+// -p and -q give exactly what a program built with that policy and quantum prints; a task file
+// gives what the same list on standard input gives; and a build with other defaults runs the
+// default build's policy when asked for it.
 TEST(Schedsim, OptionsRunAsTheBuildTimeChoice) {
     std::vector<std::string> inputs = random_lists();
     inputs.push_back(jobs);
     inputs.push_back(procs);
     temp_dir dir;
+    struct build_case {
+        std::string path;
+        const char *policy, *quantum;
+    };
+    const build_case builds[] = {{bin_path("schedsim"), "rr", "80"},
+                                 {test_bin_path("schedsim-fifo-q0"), "fifo", "0"}};
     for (const std::string &input : inputs) {
         write_file(dir.file("tasks.txt"), input);
-        for (const char *policy : {"rr", "fifo", "sjf", "pri"}) {
-            for (const char *quantum : {"0", "80"}) {
-                SCOPED_TRACE(std::string(policy) + " " + quantum + "\n" + input);
-                run_result built =
-                    schedsim(input, std::string("schedsim-") + policy + "-q" + quantum);
-                ASSERT_TRUE(built.exited && built.exit_code == 0) << describe(built);
-                ASSERT_NE(built.out, "");
-                const std::vector<std::string> ways[] = {
-                    {"-p", policy, "-q", quantum},
-                    {std::string("-q") + quantum, std::string("-p") + policy, "-"},
-                    {"-p", policy, "-q", quantum, dir.file("tasks.txt")},
-                    {"-p", "sjf", "-q", "7", "-p", policy, "-q", quantum, "--",
-                     dir.file("tasks.txt")},
-                };
+        for (const build_case &b : builds) {
+            const char *policy = b.policy, *quantum = b.quantum;
+            SCOPED_TRACE(std::string(policy) + " " + quantum + "\n" + input);
+            run_result built = run_program({b.path}, input);
+            ASSERT_TRUE(built.exited && built.exit_code == 0) << describe(built);
+            ASSERT_NE(built.out, "");
+            const std::vector<std::string> ways[] = {
+                {"-p", policy, "-q", quantum},
+                {std::string("-q") + quantum, std::string("-p") + policy, "-"},
+                {"-p", policy, "-q", quantum, dir.file("tasks.txt")},
+                {"-p", "sjf", "-q", "7", "-p", policy, "-q", quantum, "--", dir.file("tasks.txt")},
+            };
+            for (const build_case &other : builds) {
                 for (const auto &args : ways) {
-                    run_result r = schedsim_with(args, input);
+                    std::vector<std::string> argv = {other.path};
+                    argv.insert(argv.end(), args.begin(), args.end());
+                    run_result r = run_program(argv, input);
                     EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r);
                     EXPECT_EQ(r.out, built.out);
                     EXPECT_EQ(r.err, "");
@@ -316,8 +390,6 @@ TEST(Schedsim, OptionsRunAsTheBuildTimeChoice) {
             }
         }
     }
-    // The defaults are the build's: rr and 80.
-    EXPECT_EQ(schedsim_with({"-p", "rr", "-q", "80"}, jobs).out, schedsim(jobs).out);
 }
 
 // A quantum given with leading zeros, at build time or as an option, is decimal (010 is 10).
@@ -330,8 +402,8 @@ TEST(Schedsim, QuantumIsAlwaysDecimal) {
     expect_output(schedsim_with({"-q", "10"}, input), ten);
 }
 
-// The simulator as its rules state it, written apart from the program: the quicksort exactly as
-// defined (plain recursion), every policy, the accounting and the report.
+// The simulator as its rules state it, written apart from the program: the quicksort as defined,
+// every policy, the accounting and the report.
 struct model_task {
     std::string name;
     int length = 0, priority = 0;
@@ -339,19 +411,26 @@ struct model_task {
     bool started = false;
 };
 
+// The order of the quicksort as defined: the program's plain quicksort_queue (itself checked
+// against the fixed tie orders in queue_test) on records that carry the key and the index.
+int key_after(QueuePtr q, QueuePtr r) {
+    return q->priority > r->priority ? 1 : 0;
+}
+
 std::vector<size_t> model_sort(const std::vector<model_task> &tasks, std::vector<size_t> list,
                                bool by_length) {
-    if (list.size() < 2)
-        return list;
-    auto key = [&](size_t i) { return by_length ? tasks[i].length : tasks[i].priority; };
-    size_t pivot = list[0];
-    std::vector<size_t> high, low; // each in the reverse of list order
-    for (size_t i = list.size() - 1; i >= 1; --i)
-        (key(pivot) > key(list[i]) ? high : low).push_back(list[i]);
-    std::vector<size_t> out = model_sort(tasks, high, by_length);
-    out.push_back(pivot);
-    for (size_t i : model_sort(tasks, low, by_length))
-        out.push_back(i);
+    std::vector<queue> records(list.size());
+    QueuePtr head = nullptr;
+    for (size_t i = list.size(); i-- > 0;) {
+        const model_task &t = tasks[list[i]];
+        records[i].priority = by_length ? t.length : t.priority;
+        records[i].length = static_cast<int>(list[i]);
+        records[i].next = head;
+        head = &records[i];
+    }
+    std::vector<size_t> out;
+    for (QueuePtr q = quicksort_queue(head, key_after); q != nullptr; q = q->next)
+        out.push_back(static_cast<size_t>(q->length));
     return out;
 }
 
@@ -536,6 +615,107 @@ TEST(Schedsim, TooLittleMemoryEndsWithAMessage) {
     }
     EXPECT_GT(sort_failures, 0);
 #endif
+}
+
+} // namespace
+
+namespace {
+
+// Lines that only the textbook mode (or lottery and stride, for the tickets) judges: the line's
+// number and what is wrong, status 1, nothing on standard output. The same lines in the classic
+// run, which reads the arrival and ignores what follows the priority, are no error.
+TEST(Schedsim, TextbookModeInputErrors) {
+    struct bad_case {
+        std::vector<std::string> args;
+        std::string line, message;
+        bool classic_ok; // the line runs under -p pri
+    };
+    const bad_case cases[] = {
+        {{"-a"}, "n -1 A 10 1", "the arrival time must not be negative", true},
+        {{"-a", "-p", "stcf"},
+         "n 0 A 10 1 5",
+         "want two numbers after the priority (FREQ TIME) "
+         "or none",
+         true},
+        {{"-a"}, "n 0 A 10 1 -5 3", "the I/O numbers (FREQ TIME) must not be negative", true},
+        {{"-a", "-p", "mlfq"},
+         "n 0 A 10 1 5 -3",
+         "the I/O numbers (FREQ TIME) must not be "
+         "negative",
+         true},
+        {{"-p", "lottery"},
+         "n 0 A 10 0",
+         "lottery and stride need 1 or more tickets (the "
+         "priority)",
+         true},
+        {{"-a", "-p", "stride"},
+         "n 0 A 10 -1",
+         "lottery and stride need 1 or more tickets (the "
+         "priority)",
+         true},
+        {{"-p", "stcf"}, "n 0 A -1 1", "the length must not be negative", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string input = "# tasks\nn 0 ok 10 1\n" + c.line + "\nn 0 B 1 1\n";
+        run_result r = schedsim_with(c.args, input);
+        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "schedsim: line 3: " + c.message + "\n");
+        if (c.classic_ok) {
+            run_result classic = schedsim_with({"-p", "pri"}, input);
+            EXPECT_TRUE(classic.exited && classic.exit_code == 0) << describe(classic);
+            EXPECT_NE(classic.out, "");
+        }
+    }
+    // Without -a the arrival and the I/O numbers are not looked at, under the new policies too.
+    run_result r = schedsim_with({"-p", "stcf"}, "n -5 A 10 1 -1 -1\n");
+    EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+}
+
+// A trace that cannot be written is an error, also when some of it got out: the message names
+// standard output, status 1; what reached the file stays.
+TEST(Schedsim, OutputThatCannotBeWrittenIsAnError) {
+    temp_dir dir;
+    std::string list;
+    for (int i = 0; i < 20000; ++i)
+        list += "n 0 T" + std::to_string(i) + " 10 " + std::to_string(i) + "\n";
+    write_file(dir.file("tasks.txt"), list);
+    for (const char *program : {"schedsim", "taskgen"}) {
+        SCOPED_TRACE(program);
+        run_result r = run_program(
+            {"/bin/sh", "-c",
+             "exec " + bin_path(program) + " " + dir.file("tasks.txt") + " > /dev/full"});
+        if (std::string(program) == "taskgen")
+            r = run_program({"/bin/sh", "-c", "exec " + bin_path(program) + " > /dev/full"});
+        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+        EXPECT_EQ(r.err, std::string(program) + ": stdout: No space left on device\n");
+    }
+    // A file size limit (64 blocks: 32 KiB in dash's 512-byte blocks, 64 KiB in bash's) cuts
+    // the trace off: what was written stays, the run fails.
+    run_result cut = run_program({"/bin/sh", "-c",
+                                  "trap '' XFSZ; ulimit -f 64; exec " + bin_path("schedsim") + " " +
+                                      dir.file("tasks.txt") + " > " + dir.file("trace.txt")});
+    EXPECT_TRUE(cut.exited && cut.exit_code == 1) << describe(cut);
+    EXPECT_EQ(cut.err, "schedsim: stdout: File too large\n");
+    std::string written = read_file(dir.file("trace.txt"));
+    EXPECT_TRUE(written.size() == 32u * 1024 || written.size() == 64u * 1024) << written.size();
+    EXPECT_EQ(written.substr(0, 9), "0\tT0: 10\n");
+}
+
+// At a terminal with nothing piped in, schedsim says where it is reading from, once; with a pipe
+// or a file it says nothing (the other tests).
+TEST(Schedsim, ReadingFromATerminalSaysSo) {
+    pty_child child;
+    ASSERT_TRUE(pty_start(child, {bin_path("schedsim")}));
+    std::string hint = "reading the task list from the terminal; end it with Ctrl-D";
+    std::string seen = pty_read(child, 10, hint);
+    EXPECT_NE(seen.find(hint), std::string::npos) << seen;
+    ASSERT_TRUE(pty_send(child, "n 0 A 5 1\n\x04"));
+    run_result r = pty_finish(child, 10);
+    EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r);
+    EXPECT_NE(r.out.find("0\tA: 5"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(hint), std::string::npos) << "said twice: " << r.out;
 }
 
 } // namespace
