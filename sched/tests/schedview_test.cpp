@@ -377,9 +377,13 @@ TEST(Schedview, OneTraceFileReadsLikeStandardInput) {
     }
 }
 
-// What a test-only build of schedsim prints for a task list.
+// What schedsim prints for a task list under a variant named "schedsim-POLICY-qQUANTUM": schedsim
+// run with -p POLICY -q QUANTUM.
 std::string trace_of(const std::string &variant, const std::string &tasks) {
-    run_result r = run_program({test_bin_path(variant)}, tasks);
+    size_t dash = variant.find('-', 9), q = variant.rfind("-q");
+    run_result r = run_program({bin_path("schedsim"), "-p", variant.substr(9, dash - 9), "-q",
+                                variant.substr(q + 2)},
+                               tasks);
     EXPECT_TRUE(r.exited && r.exit_code == 0) << variant << ": " << describe(r) << r.err;
     EXPECT_NE(r.out, "") << variant;
     return r.out;
