@@ -16,6 +16,7 @@
 // Try:   schedsim examples/tasks.txt   then   schedsim -p sjf -q 0 examples/tasks.txt   and
 //        compare who waits; or give job2 priority 0 in a copy of the list and watch it run first.
 #include "common.h"
+#include "explain.h"
 #include "schedsim.h"
 #include "schedsim_options.h"
 #include "task_reader.h"
@@ -36,7 +37,8 @@ static int by_priority(QueuePtr q, QueuePtr r) {
     return q->priority > r->priority ? 1 : 0;
 }
 
-void fifo(QueuePtr task) {
+// One slice of at most the quantum for every task, in list order.
+static void each_once(QueuePtr task) {
     while (task != nullptr) {
         QueuePtr q = nullptr;
         task = dequeue(task, &q);
@@ -44,12 +46,21 @@ void fifo(QueuePtr task) {
     }
 }
 
+void fifo(QueuePtr task) {
+    explain_order("fifo", task, KEY_NONE, quantum);
+    each_once(task);
+}
+
 void sjf(QueuePtr task) {
-    fifo(sort_queue(task, by_length));
+    task = sort_queue(task, by_length);
+    explain_order("sjf", task, KEY_LENGTH, quantum);
+    each_once(task);
 }
 
 void pri(QueuePtr task) {
-    fifo(sort_queue(task, by_priority));
+    task = sort_queue(task, by_priority);
+    explain_order("pri", task, KEY_PRIORITY, quantum);
+    each_once(task);
 }
 
 // Round robin: every task that still needs time gets one slice per round, in priority order,
@@ -59,6 +70,7 @@ void pri(QueuePtr task) {
 // the convoy's d/a ratio).
 void rr(QueuePtr task) {
     task = sort_queue(task, by_priority);
+    explain_order("rr", task, KEY_PRIORITY, quantum);
     size_t count = 0;
     for (QueuePtr q = task; q != nullptr; q = q->next)
         count += q->length != 0 ? 1 : 0;
@@ -91,7 +103,7 @@ static void run(void (*policy)(QueuePtr), QueuePtr task_list) {
 
 int main(int argc, char **argv) {
     schedsim_options o;
-    read_options(argc, argv, &o);
+    read_options(argc, argv, &o, "schedsim");
     check_stdout_at_exit("schedsim");
     open_task_list(o.file);
     if (o.file == nullptr && isatty(STDIN_FILENO))
@@ -106,6 +118,8 @@ int main(int argc, char **argv) {
     }
 
     quantum = o.quantum;
+    if (o.explain)
+        start_explaining();
     QueuePtr task_list = nullptr, tail = nullptr;
     init_queue(100);
     task_count = 0;

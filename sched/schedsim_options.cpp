@@ -1,4 +1,5 @@
-// schedsim's command line, read with getopt_long into one options record.
+// schedsim's command line, read with getopt_long into one options record. schedcheck takes the
+// same options, followed by two files instead of one.
 #include "schedsim_options.h"
 
 #include "common.h"
@@ -49,14 +50,28 @@ static const char rules[] =
     "Figures: turnaround = end - arrival, response = first run - arrival, waiting = turnaround\n"
     "- length - I/O time; the averages are over all tasks, truncated toward zero.\n";
 
+// The program whose options these are: schedsim, or schedcheck (which ends a usage error with
+// status 2, its status for anything it cannot judge).
+static const char *program = "schedsim";
+static int usage_status = 1;
+
 // Prints the usage: on standard output when asked for, else on standard error after a fault.
 [[noreturn]] static void usage(bool asked) {
     long quantum = 0;
     parse_decimal(default_quantum, 0, INT_MAX, &quantum);
+    if (strcmp(program, "schedcheck") == 0)
+        fprintf(asked ? stdout : stderr,
+                "usage: schedcheck [schedsim's options] TASKS ANSWER\n"
+                "  checks ANSWER, a timeline (START NAME LENGTH a line) and/or figures (NAME\n"
+                "  RESPONSE TURNAROUND WAITING a line), against schedsim's run of TASKS.\n"
+                "  Status 0: all right; 1: something is wrong; 2: a bad task list or answer.\n"
+                "schedsim's options:\n");
+    else
+        fprintf(asked ? stdout : stderr,
+                "usage: schedsim [-p POLICY] [-q QUANTUM] [-a] [--arrivals-first] [--explain]\n"
+                "                [--levels N] [--quanta Q0,Q1,...] [--allot K] [--boost S]\n"
+                "                [--seed N] [FILE]\n");
     fprintf(asked ? stdout : stderr,
-            "usage: schedsim [-p POLICY] [-q QUANTUM] [-a] [--arrivals-first] [--explain]\n"
-            "                [--levels N] [--quanta Q0,Q1,...] [--allot K] [--boost S]\n"
-            "                [--seed N] [FILE]\n"
             "  -p POLICY   fifo, sjf, pri, rr, stcf, mlfq, lottery or stride (default %s)\n"
             "  -q QUANTUM  the time slice, 0 to 2147483647; 0 runs each task to completion "
             "(default %ld)\n"
@@ -73,11 +88,11 @@ static const char rules[] =
             default_policy, quantum, MAX_LEVELS);
     if (asked)
         fputs(rules, stdout);
-    exit(asked ? 0 : 1);
+    exit(asked ? 0 : usage_status);
 }
 
 [[noreturn]] static void bad_usage(const char *what, const char *arg) {
-    fprintf(stderr, "schedsim: %s%s\n", what, arg);
+    fprintf(stderr, "%s: %s%s\n", program, what, arg);
     usage(false);
 }
 
@@ -135,9 +150,16 @@ static long number(const char *option, const char *value, long lo, long hi) {
     return v;
 }
 
+static void finish_options(schedsim_options *o, const policy_name *policy, long quantum,
+                           int quanta_given, bool levels_given, const char *mlfq_option,
+                           const char *seed_option);
+
 enum { ARRIVALS_FIRST = 256, EXPLAIN, LEVELS, QUANTA, ALLOT, BOOST, SEED };
 
-void read_options(int argc, char **argv, schedsim_options *o) {
+void read_options(int argc, char **argv, schedsim_options *o, const char *program_name) {
+    program = program_name;
+    bool check = strcmp(program, "schedcheck") == 0;
+    usage_status = check ? 2 : 1;
     const policy_name *policy = find_policy(default_policy);
     long quantum = 0;
     // The build-time default is read as a decimal number: 010 is 10, never octal.
@@ -220,12 +242,27 @@ void read_options(int argc, char **argv, schedsim_options *o) {
             bad_usage("unknown option: ", word);
         }
     }
+    if (check) { // TASKS ANSWER
+        if (optind + 2 != argc)
+            bad_usage("want two files, the task list and the answer", "");
+        o->file = argv[optind];
+        o->answer = argv[optind + 1];
+        return finish_options(o, policy, quantum, quanta_given, levels_given, mlfq_option,
+                              seed_option);
+    }
     if (optind < argc)
         o->file = argv[optind];
     if (optind + 1 < argc)
         bad_usage("more than one task file: ", argv[optind + 1]);
     if (o->file != nullptr && strcmp(o->file, "-") == 0)
         o->file = nullptr;
+    finish_options(o, policy, quantum, quanta_given, levels_given, mlfq_option, seed_option);
+}
+
+// Derives the rest of the record and checks the options that must agree.
+static void finish_options(schedsim_options *o, const policy_name *policy, long quantum,
+                           int quanta_given, bool levels_given, const char *mlfq_option,
+                           const char *seed_option) {
 
     o->quantum = static_cast<int>(quantum);
     o->policy_of_textbook = policy->textbook;

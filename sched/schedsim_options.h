@@ -21,9 +21,11 @@ struct schedsim_options {
     uint64_t seed;
     bool arrivals_first;
     bool explain;
-    const char *file; // the task list; null for standard input
+    const char *file;   // the task list; null for standard input
+    const char *answer; // schedcheck: the answer to check
 };
 
-// Fills *o from the command line; a usage error ends the run with the usage on standard error,
-// -h or --help with the usage on standard output.
-void read_options(int argc, char **argv, schedsim_options *o);
+// Fills *o from the command line of program ("schedsim", or "schedcheck": then two files, the
+// task list and the answer). A usage error ends the run with the usage on standard error (status
+// 1, for schedcheck 2), -h or --help with the usage on standard output (status 0).
+void read_options(int argc, char **argv, schedsim_options *o, const char *program);
