@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 static const char *checked_program = "";
+static int stdout_error = 0; // the error of a flush_stdout that failed, 0 while none did
 
 // Flushes standard output; when it failed now or earlier, reports it and ends with status 1.
 // _exit, not exit: this runs inside exit's handlers, where calling exit again is not allowed.
@@ -17,9 +18,10 @@ static void stdout_check() {
     errno = 0;
     bool failed_now = fflush(stdout) != 0;
     if (failed_before || failed_now) {
-        // An earlier failure leaves no error number behind; the disk or pipe fails the same way
-        // again, so one more write of nothing tells nothing: say it was an I/O error.
-        int error = failed_now && errno != 0 ? errno : EIO;
+        // A failure inside printf leaves no error number behind (nor does the failed data,
+        // which the stream drops), and one more write of nothing tells nothing: unless
+        // flush_stdout kept the error, say it was an I/O error.
+        int error = failed_now && errno != 0 ? errno : stdout_error != 0 ? stdout_error : EIO;
         fprintf(stderr, "%s: stdout: %s\n", checked_program, strerror(error));
         _exit(1);
     }
@@ -33,6 +35,15 @@ void check_stdout_at_exit(const char *program) {
 void check_stdout_now(const char *program) {
     checked_program = program;
     stdout_check();
+}
+
+bool flush_stdout() {
+    errno = 0;
+    if (fflush(stdout) == 0 && ferror(stdout) == 0)
+        return true;
+    if (stdout_error == 0 && errno != 0)
+        stdout_error = errno;
+    return false;
 }
 
 bool write_all(int fd, const void *buf, size_t n) {

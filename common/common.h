@@ -14,6 +14,11 @@ void check_stdout_at_exit(const char *program);
 // when standard output has failed, the message above and status 1.
 void check_stdout_now(const char *program);
 
+// Flushes standard output at once, for a program that must show its output before a newline
+// or that must stop when its output fails. Returns false when standard output has failed (now or
+// before); the error is kept for the check above, which then names it.
+bool flush_stdout();
+
 // Writes all n bytes of buf to fd, continuing after a write that took part of them and retrying
 // one that a signal interrupted. Returns true when all were written, false on failure (errno set).
 bool write_all(int fd, const void *buf, size_t n);

@@ -192,7 +192,13 @@ run_result kill_program(child_process &child) {
 run_result run_program(const std::vector<std::string> &argv, const std::string &input,
                        const run_options &opts) {
     child_process child = start_program(argv, opts);
-    return finish_program(child, input, opts.timeout_seconds);
+    // A second write end, kept until the child has ended, so that its input never ends.
+    int held =
+        opts.stdin_held_open && child.in_fd >= 0 ? fcntl(child.in_fd, F_DUPFD_CLOEXEC, 0) : -1;
+    run_result r = finish_program(child, input, opts.timeout_seconds);
+    if (held >= 0)
+        close(held);
+    return r;
 }
 
 std::string describe(const run_result &r) {

@@ -21,6 +21,7 @@ struct run_options {
     std::vector<std::string> unset_env; // names removed from the child's environment
     double timeout_seconds = 30;        // the child is killed (SIGKILL) when it runs longer
     bool stdin_closed = false;          // true: standard input is /dev/null-like (closed pipe)
+    bool stdin_held_open = false; // true: standard input is a pipe never written to nor closed
 };
 
 struct run_result {
