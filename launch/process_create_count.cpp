@@ -8,12 +8,20 @@
 
 extern char **environ;
 
+// The module's one error form: perror with the failed call's name (or the program's path), then
+// status 1. The child ends with _exit, not exit: it still holds copies of the parent's stdio
+// buffers and exit handlers, which are the parent's to flush and run.
+[[noreturn]] static void fail(const char *what, bool in_child) {
+    perror(what);
+    if (in_child)
+        _exit(1);
+    exit(1);
+}
+
 pid_t process_create_l(const char *path, int count, ...) {
     pid_t pid = fork();
-    if (pid < 0) {
-        perror("fork");
-        exit(1);
-    }
+    if (pid < 0)
+        fail("fork", false);
     if (pid != 0)
         return pid; // the parent: the child's process id
 
@@ -21,10 +29,8 @@ pid_t process_create_l(const char *path, int count, ...) {
     if (count < 0)
         count = 0;
     char **argv = static_cast<char **>(malloc((static_cast<size_t>(count) + 1) * sizeof(char *)));
-    if (argv == nullptr) {
-        perror("malloc");
-        _exit(1);
-    }
+    if (argv == nullptr)
+        fail("malloc", true);
     va_list ap;
     va_start(ap, count);
     for (int i = 0; i < count; i++)
@@ -33,8 +39,5 @@ pid_t process_create_l(const char *path, int count, ...) {
     argv[count] = nullptr;
 
     execve(path, argv, environ); // returns only when it failed
-    perror(path);
-    // _exit, not exit: the child still holds copies of the parent's stdio buffers and exit
-    // handlers, which are the parent's to flush and run.
-    _exit(1);
+    fail(path, true);
 }

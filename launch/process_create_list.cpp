@@ -10,12 +10,20 @@ extern char **environ;
 
 enum { MAX_ARGS = 10 };
 
+// The module's one error form: perror with the failed call's name (or the program's path), then
+// status 1. The child ends with _exit, not exit: it still holds copies of the parent's stdio
+// buffers and exit handlers, which are the parent's to flush and run.
+[[noreturn]] static void fail(const char *what, bool in_child) {
+    perror(what);
+    if (in_child)
+        _exit(1);
+    exit(1);
+}
+
 pid_t process_create_l(const char *path, const char *arg0, ...) {
     pid_t pid = fork();
-    if (pid < 0) {
-        perror("fork");
-        exit(1);
-    }
+    if (pid < 0)
+        fail("fork", false);
     if (pid != 0)
         return pid; // the parent: the child's process id
 
@@ -30,8 +38,5 @@ pid_t process_create_l(const char *path, const char *arg0, ...) {
     argv[n] = nullptr;
 
     execve(path, argv, environ); // returns only when it failed
-    perror(path);
-    // _exit, not exit: the child still holds copies of the parent's stdio buffers and exit
-    // handlers, which are the parent's to flush and run.
-    _exit(1);
+    fail(path, true);
 }

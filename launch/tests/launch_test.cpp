@@ -1,4 +1,5 @@
 // Runs the launchers and compares what comes out with the started programs run directly.
+#include "cli_checks.h"
 #include "test_support.h"
 
 #include <cerrno>
@@ -153,6 +154,26 @@ TEST(Launchers, FailedForkIsReportedAndEndsWithStatusOne) {
                      << ")";
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(read_file(dir.file("out")), "fork: Resource temporarily unavailable\n");
+}
+
+// -h and --help print the usage and start nothing: no line of ls, cal, who or ps comes out.
+TEST(Launchers, HelpStartsNoProgram) {
+    for (const std::string program : {"launch-cal", "launch-ls-cal", "launch-who-ps"}) {
+        std::string usage = expect_help_only(program);
+        EXPECT_TRUE(usage.starts_with("Usage: " + program + " [-h|--help]\n")) << usage;
+        for (const char *started : {"total ", "Su Mo Tu", "PID"})
+            EXPECT_EQ(usage.find(started), std::string::npos) << usage;
+    }
+}
+
+// The launchers write nothing to standard output themselves, and the programs they start report
+// their own failures; the usage, which is theirs, is checked like any output.
+TEST(Launchers, AUsageThatCannotBeWrittenIsReported) {
+    for (const std::string program : {"launch-cal", "launch-ls-cal", "launch-who-ps"}) {
+        run_result r = run_with_full_stdout({bin_path(program), "--help"});
+        EXPECT_TRUE(r.exited && r.exit_code == 1) << program << ": " << describe(r);
+        EXPECT_EQ(r.err, program + ": stdout: No space left on device\n");
+    }
 }
 
 } // namespace
