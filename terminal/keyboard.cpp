@@ -8,7 +8,7 @@
 struct termios tio;
 struct termios tio_new;
 int gc = 0;
-int tty_changed = 0;
+static int tty_changed = 0; // nonzero while the terminal has the polling settings
 
 void init_keyboard() {
     if (!isatty(0))

@@ -6,7 +6,6 @@
 extern struct termios tio;     // the settings of descriptor 0 as found at start
 extern struct termios tio_new; // the polling settings
 extern int gc;                 // the byte that kbhit2 read in the latest poll, 0 for none
-extern int tty_changed;        // nonzero while the terminal has the polling settings
 
 // Switches the terminal out of line editing, echo and signal keys, with reads that return at
 // once. Changes nothing when standard input is not a terminal.

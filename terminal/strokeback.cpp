@@ -6,9 +6,10 @@
 // Times are compared modulo 2^32 seconds, so a recording across the 2038 wrap of the 32-bit
 // seconds still plays right; a time earlier than the one before means no wait.
 //
-// Usage: strokeback < keys.rec        (or: strokelog | strokeback)
+// Usage: strokeback [-h|--help] < keys.rec        (or: strokelog | strokeback)
 // Try:   strokelog > keys.rec, type a few words and Ctrl-D, then stty sane and Return; now
 //        strokeback < keys.rec, twice, and compare the rhythm with your typing.
+#include "common.h"
 #include "stroke_record.h"
 
 #include <cerrno>
@@ -17,6 +18,11 @@
 
 static const int debug = 0; // nonzero: one trace line per record before its wait
 static const int64_t USEC_PER_SEC = 1000000;
+
+static const char usage[] =
+    "Usage: strokeback [-h|--help] < keys.rec\n"
+    "Reads the 12-byte records of strokelog from standard input and writes each key to\n"
+    "standard error after the gap recorded before it. A Ctrl-D record after the first ends it.\n";
 
 // Reads one whole record, continuing after short reads. Returns the bytes read (12, or fewer at
 // the end of the input) or -1 when reading failed.
@@ -40,7 +46,9 @@ static int incomplete() {
     return 1;
 }
 
-int main() {
+int main(int argc, char **argv) {
+    check_stdout_at_exit("strokeback");
+    answer_help(argc, argv, usage);
     unsigned char bytes[STROKE_RECORD_SIZE];
     stroke_record prev, cur;
     ssize_t n = read_record(bytes);

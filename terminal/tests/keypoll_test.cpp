@@ -1,4 +1,5 @@
 // Runs keypoll on a real pseudo-terminal (typing at it through the master side) and from a pipe.
+#include "cli_checks.h"
 #include "pty_driver.h"
 #include "test_support.h"
 
@@ -94,6 +95,51 @@ TEST(Keypoll, FromAPipeReportsEachByteAndEndsWithTheInput) {
     EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r);
     EXPECT_EQ(r.out, "you hit : x\nyou hit : y\n");
     EXPECT_EQ(r.err, "");
+}
+
+// The same text, as a terminal with output processing shows it.
+std::string on_terminal(const std::string &text) {
+    std::string shown;
+    for (char c : text)
+        shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return shown;
+}
+
+// The usage, and nothing else: no poll, and at a terminal its settings are never touched.
+TEST(Keypoll, HelpPrintsTheUsageAndLeavesTheTerminalAlone) {
+    std::string usage = expect_help_only("keypoll");
+    EXPECT_TRUE(usage.starts_with("Usage: keypoll [-h|--help]\n")) << usage;
+    EXPECT_EQ(usage.find("you hit"), std::string::npos) << usage;
+
+    pty_child k;
+    ASSERT_TRUE(pty_start(k, {bin_path("keypoll"), "--help"}));
+    run_result r = pty_finish(k, 10);
+    EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r);
+    EXPECT_EQ(r.out, on_terminal(usage));
+    termios t{};
+    ASSERT_TRUE(pty_settings(k, t));
+    EXPECT_TRUE(same_settings(t, k.initial)) << "--help changed the terminal's settings";
+}
+
+TEST(Keypoll, ReportsThatCannotBeWrittenEndItWithStatusOne) {
+    // From a pipe: four keys, but the first report already fails, so the run ends at once.
+    double started = now();
+    run_result r = run_with_full_stdout({bin_path("keypoll")}, "abcq");
+    EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+    EXPECT_EQ(r.err, "keypoll: stdout: No space left on device\n");
+    EXPECT_LT(now() - started, 3.5) << "went on polling after its output had failed";
+
+    // At a terminal: the first dot fails; the settings are put back before the report.
+    pty_child k;
+    pty_options opts;
+    opts.stdout_path = "/dev/full";
+    ASSERT_TRUE(pty_start(k, {bin_path("keypoll")}, opts));
+    run_result t = pty_finish(k, 10);
+    EXPECT_TRUE(t.exited && t.exit_code == 1) << describe(t);
+    EXPECT_EQ(t.out, "keypoll: stdout: No space left on device\r\n");
+    termios now_set{};
+    ASSERT_TRUE(pty_settings(k, now_set));
+    EXPECT_TRUE(same_settings(now_set, k.initial)) << "the terminal's settings were not restored";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Plays hand-made record streams through strokeback, timing each key, and replays a recording
 // that strokelog made on a pseudo-terminal.
+#include "cli_checks.h"
 #include "pty_driver.h"
 #include "stroke_test_util.h"
 
@@ -121,6 +122,15 @@ TEST(Strokeback, ReplaysARecordingAtItsPace) {
         EXPECT_GE(replayed, recorded - 0.05) << "key " << i;
         EXPECT_LE(replayed, recorded + 0.5) << "key " << i;
     }
+}
+
+// The usage, and nothing else: no record is read (its input never ends) and no key is played.
+TEST(Strokeback, HelpPrintsTheUsageOnly) {
+    std::string usage = expect_help_only("strokeback");
+    EXPECT_TRUE(usage.starts_with("Usage: strokeback [-h|--help]")) << usage;
+    run_result r = run_with_full_stdout({bin_path("strokeback"), "--help"});
+    EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+    EXPECT_EQ(r.err, "strokeback: stdout: No space left on device\n");
 }
 
 } // namespace

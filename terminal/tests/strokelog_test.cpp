@@ -1,4 +1,5 @@
 // Runs strokelog on a real pseudo-terminal with its records going to a file, and from files.
+#include "cli_checks.h"
 #include "pty_driver.h"
 #include "stroke_test_util.h"
 
@@ -164,6 +165,47 @@ TEST(Strokelog, AWaitThatFailsEndsWithStatusOne) {
     EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r) << "\n" << r.err;
     EXPECT_TRUE(r.err.starts_with("stty") && r.err.ends_with("\n")) << r.err;
     EXPECT_EQ(read_file(dir.file("keys.rec")), "");
+}
+
+// The usage, and nothing else: no record, no echo, and no stty run on the terminal.
+TEST(Strokelog, HelpPrintsTheUsageAndLeavesTheTerminalAlone) {
+    std::string usage = expect_help_only("strokelog");
+    EXPECT_TRUE(usage.starts_with("Usage: strokelog [-h|--help]")) << usage;
+
+    temp_dir dir;
+    pty_child p;
+    pty_options opts;
+    opts.stdout_path = dir.file("keys.rec");
+    ASSERT_TRUE(pty_start(p, {bin_path("strokelog"), "-h"}, opts));
+    ASSERT_TRUE(pty_send(p, "ab"));
+    run_result r = pty_finish(p, 10);
+    EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r);
+    EXPECT_EQ(read_file(dir.file("keys.rec")), usage) << "only the usage on standard output";
+    termios t{};
+    ASSERT_TRUE(pty_settings(p, t));
+    EXPECT_TRUE(same_settings(t, p.initial)) << "-h changed the terminal's settings";
+}
+
+// Records that cannot be written do not stop the recording, and the status still says how it
+// ended; the failure is told once, at the end, on a line of its own in raw mode.
+TEST(Strokelog, RecordsThatCannotBeWrittenAreReportedAtTheEnd) {
+    const std::string told = "\n\rstrokelog: stdout: No space left on device\n\r";
+    struct full_case {
+        std::string input;
+        int status;
+        std::string echo;
+    };
+    const full_case cases[] = {{"ab\x04"
+                                "cd",
+                                0, "ab\x04"},
+                               {"hi\n", 3, "hi\n"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        run_result r = run_with_full_stdout({bin_path("strokelog")}, c.input);
+        EXPECT_TRUE(r.exited && r.exit_code == c.status) << describe(r);
+        // stty's complaint first (no terminal), then every key echoed, then the report.
+        EXPECT_TRUE(r.err.ends_with(c.echo + told)) << testing::PrintToString(r.err);
+    }
 }
 
 } // namespace
