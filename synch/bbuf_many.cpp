@@ -2,15 +2,21 @@
 // four counting semaphores. Each producer puts 0, 2, ..., 18; the consumers take the 20 items
 // in the order they were put, each item by whichever consumer the scheduler lets in first.
 //
-// Usage: bbuf-many           (all lines go to standard error)
+// Usage: bbuf-many [-h|--help]           (all lines go to standard error)
 // Try: run it several times and count the get lines of each consumer; the split changes from
 // run to run, but the values leave the ring in the order in which they entered it.
+#include "common.h"
 #include "sem.h"
 #include "thread_call_check.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <pthread.h>
+
+static const char usage[] =
+    "Usage: bbuf-many [-h|--help]\n"
+    "Two producer and three consumer threads pass 20 items through a ring of three slots,\n"
+    "guarded by counting semaphores; every put and get is traced on standard error.\n";
 
 using counting::sem_init;
 using counting::sem_p;
@@ -26,7 +32,7 @@ const int nloop = 10;               // items that each producer puts and each co
 // without putting anything: that extra unit wakes one waiting consumer, which sees no item
 // left, passes the unit on with another sem_v and stops; so every waiting consumer stops in
 // turn, and no get line is ever written for it.
-int items_left = 2 * nloop;
+static int items_left = 2 * nloop;
 pthread_t thread_producer_A, thread_producer_B;
 pthread_t thread_consumer_A, thread_consumer_B, thread_consumer_C;
 
@@ -85,7 +91,9 @@ void *consumer_C(void *) {
     return consume("consumer_C");
 }
 
-int main(int, char **) {
+int main(int argc, char **argv) {
+    check_stdout_at_exit("bbuf-many");
+    answer_help(argc, argv, usage);
     j_c = 0;
     i_p = 0;
     sem_init(&mutex_p, 1);

@@ -2,15 +2,21 @@
 // slots, guarded by four counting semaphores: rem counts free slots, count filled ones, and
 // mutex_p and mutex_c let one thread at a time work on its side of the ring.
 //
-// Usage: bbuf-one            (all lines go to standard error)
+// Usage: bbuf-one [-h|--help]            (all lines go to standard error)
 // Try: run it several times and compare; the put lines never run more than three ahead of
 // the get lines, because a producer must take a unit of rem before it may fill a slot.
+#include "common.h"
 #include "sem.h"
 #include "thread_call_check.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <pthread.h>
+
+static const char usage[] =
+    "Usage: bbuf-one [-h|--help]\n"
+    "One producer and one consumer thread pass ten items through a ring of three slots,\n"
+    "guarded by counting semaphores; every put and get is traced on standard error.\n";
 
 using counting::sem_init;
 using counting::sem_p;
@@ -54,7 +60,9 @@ void *consumer(void *) {
     return nullptr;
 }
 
-int main(int, char **) {
+int main(int argc, char **argv) {
+    check_stdout_at_exit("bbuf-one");
+    answer_help(argc, argv, usage);
     j_c = 0;
     i_p = 0;
     sem_init(&mutex_p, 1);

@@ -3,14 +3,20 @@
 // across the whole update, so the other thread, if it runs meanwhile, waits at the lock and no
 // update is lost: the counter ends at 10.
 //
-// Usage: guarded-count
+// Usage: guarded-count [-h|--help]
 // Try: run it pinned to one processor (taskset -c 0 guarded-count): the yields hand
 // the processor over inside the locked region, yet the counter still ends at 10.
+#include "common.h"
 #include "thread_call_check.h"
 
 #include <cstdio>
 #include <pthread.h>
 #include <sched.h>
+
+static const char usage[] =
+    "Usage: guarded-count [-h|--help]\n"
+    "Two threads each add 1 to a shared counter five times under a mutex, yielding inside\n"
+    "the locked region; each prints the counter when it is done.\n";
 
 pthread_t thread_a, thread_b;
 int shared_resource = 0; // guarded by mutex
@@ -41,7 +47,9 @@ void *process_B(void *) {
     return add_five("process_B");
 }
 
-int main(int, char **) {
+int main(int argc, char **argv) {
+    check_stdout_at_exit("guarded-count");
+    answer_help(argc, argv, usage);
     pthread_mutex_init(&mutex, nullptr);
     check_thread_call(pthread_create(&thread_a, nullptr, process_A, nullptr), "pthread_create");
     check_thread_call(pthread_create(&thread_b, nullptr, process_B, nullptr), "pthread_create");

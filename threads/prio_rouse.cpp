@@ -6,9 +6,10 @@
 // creator's scheduling anyway; so on Linux the request is refused or ignored and every thread
 // runs with the scheduling of the shell that started the program. The run goes on regardless.
 //
-// Usage: prio-rouse
+// Usage: prio-rouse [-h|--help]
 // Try: run it a few times and see where the workers' lines fall around "prio_rouse C, B, A.";
 // then run it under a real-time policy, which needs root (chrt -f 10 prio-rouse), and compare.
+#include "common.h"
 #include "ready.h"
 #include "thread_call_check.h"
 
@@ -16,6 +17,11 @@
 #include <cstdlib>
 #include <pthread.h>
 #include <sched.h>
+
+static const char usage[] =
+    "Usage: prio-rouse [-h|--help]\n"
+    "Starts threads through attribute records that ask for priorities (100, 20, 30, 30); the\n"
+    "creator yields once. Every line goes to standard error.\n";
 
 pthread_t thread_main, thread_a, thread_b, thread_c;
 pthread_attr_t attr_main, attr_a, attr_b, attr_c;
@@ -68,16 +74,20 @@ void *main_0(void *) {
     std::fprintf(stderr, "done.\n");
     ready_print();
     sched_yield(); // let a ready worker run before main_0 goes on
+    // The blank before the newline belongs to the wake-up line's fixed text.
     std::fprintf(stderr, "prio_rouse C, B, A. \n");
     ready_print();
     check_thread_call(pthread_join(thread_a, nullptr), "pthread_join");
     check_thread_call(pthread_join(thread_b, nullptr), "pthread_join");
     check_thread_call(pthread_join(thread_c, nullptr), "pthread_join");
+    // main_0 signs off under the name "mp_user_main": the line's fixed text.
     std::fprintf(stderr, "mp_user_main() exit.\n");
     return nullptr;
 }
 
-int main(int, char **) {
+int main(int argc, char **argv) {
+    check_stdout_at_exit("prio-rouse");
+    answer_help(argc, argv, usage);
     create_with_priority(&thread_main, &attr_main, 100, main_0, nullptr);
     check_thread_call(pthread_join(thread_main, nullptr), "pthread_join");
     return 0;

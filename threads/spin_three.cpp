@@ -2,14 +2,19 @@
 // writes one line with its pass number and then gives up the processor (sched_yield), so that
 // another ready worker may run before it goes on. All lines go to standard error.
 //
-// Usage: spin-three
+// Usage: spin-three [-h|--help]
 // Try: run it several times, then pinned to one processor (taskset -c 0 spin-three):
 // the yields now pass the one processor round the workers, and the lines tend to rotate.
+#include "common.h"
 #include "thread_call_check.h"
 
 #include <cstdio>
 #include <pthread.h>
 #include <sched.h>
+
+static const char usage[] =
+    "Usage: spin-three [-h|--help]\n"
+    "Three threads each write five lines on standard error, yielding the processor after each.\n";
 
 pthread_t thread_a, thread_b, thread_c;
 
@@ -37,7 +42,9 @@ void *process_C(void *) {
     return nullptr;
 }
 
-int main(int, char **) {
+int main(int argc, char **argv) {
+    check_stdout_at_exit("spin-three");
+    answer_help(argc, argv, usage);
     check_thread_call(pthread_create(&thread_a, nullptr, process_A, nullptr), "pthread_create");
     check_thread_call(pthread_create(&thread_b, nullptr, process_B, nullptr), "pthread_create");
     check_thread_call(pthread_create(&thread_c, nullptr, process_C, nullptr), "pthread_create");

@@ -2,14 +2,19 @@
 // one line with its pass number and then gives up the processor (sched_yield), so that the
 // other worker, if it is ready, may run before it goes on. All lines go to standard error.
 //
-// Usage: spin-two
+// Usage: spin-two [-h|--help]
 // Try: run it several times, then pinned to one processor (taskset -c 0 spin-two):
 // the yields now hand the one processor back and forth, and the lines tend to alternate.
+#include "common.h"
 #include "thread_call_check.h"
 
 #include <cstdio>
 #include <pthread.h>
 #include <sched.h>
+
+static const char usage[] =
+    "Usage: spin-two [-h|--help]\n"
+    "Two threads each write five lines on standard error, yielding the processor after each.\n";
 
 pthread_t thread_a, thread_b;
 
@@ -29,7 +34,9 @@ void *process_B(void *) {
     return nullptr;
 }
 
-int main(int, char **) {
+int main(int argc, char **argv) {
+    check_stdout_at_exit("spin-two");
+    answer_help(argc, argv, usage);
     check_thread_call(pthread_create(&thread_a, nullptr, process_A, nullptr), "pthread_create");
     check_thread_call(pthread_create(&thread_b, nullptr, process_B, nullptr), "pthread_create");
     check_thread_call(pthread_join(thread_a, nullptr), "pthread_join");
