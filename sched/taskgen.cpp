@@ -89,18 +89,20 @@ static void print_list(const taskgen_options *o) {
     printf("\n");
     if (o->for_text != nullptr)
         printf("# the seed of --for %s\n", o->for_text);
+    // Each task draws its length, then its priority. The arrivals and I/O patterns come from a
+    // second stream of their own (the seed xor 0x5851f42d4c957f2d), drawn in the order arrival,
+    // whether the task does I/O, its every, its time: so a list with them has the very lengths
+    // and priorities of the same list without them, and one without them is what it always was.
     uint64_t state = o->seed;
-    // Each task draws its length, then its priority, then what the options given ask for: its
-    // arrival, whether it does I/O, and its I/O pattern. Without those options a list is what it
-    // always was.
+    uint64_t extra = o->seed ^ 0x5851f42d4c957f2d;
     for (long i = 1; i <= o->count; ++i) {
         long length = uniform(&state, o->lengths.lo, o->lengths.hi);
         long priority = uniform(&state, o->priorities.lo, o->priorities.hi);
-        long arrival = o->arrivals_given ? uniform(&state, o->arrivals.lo, o->arrivals.hi) : 0;
+        long arrival = o->arrivals_given ? uniform(&extra, o->arrivals.lo, o->arrivals.hi) : 0;
         printf("n %ld T%ld %ld %ld", arrival, i, length, priority);
-        if (io && uniform(&state, 1, 100) <= o->io_share) {
-            long every = uniform(&state, o->io_every.lo, o->io_every.hi);
-            long time = uniform(&state, o->io_time.lo, o->io_time.hi);
+        if (io && uniform(&extra, 1, 100) <= o->io_share) {
+            long every = uniform(&extra, o->io_every.lo, o->io_every.hi);
+            long time = uniform(&extra, o->io_time.lo, o->io_time.hi);
             printf(" %ld %ld", every, time);
         }
         printf("\n");

@@ -2,6 +2,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 
@@ -125,6 +126,23 @@ TEST(Taskgen, HelpAndBadOptions) {
         {{"-r", "1-5x"}, "taskgen: -r 1-5x: want MIN-MAX\n"},
         {{"--priorities", "-2147483649-0"},
          "taskgen: --priorities -2147483649-0: want MIN-MAX, priorities that fit an int\n"},
+        {{"--arrivals", "-1-5"},
+         "taskgen: --arrivals -1-5: want MIN-MAX, arrival times from 0 to 2147483647\n"},
+        {{"--io-every", "0-5", "--io-time", "1"},
+         "taskgen: --io-every 0-5: want MIN-MAX, units of running from 1 to 2147483647\n"},
+        {{"--io-every", "5", "--io-time", "x"},
+         "taskgen: --io-time x: want MIN-MAX, I/O times from 0 to 2147483647\n"},
+        {{"--io-every", "5", "--io-time", "3", "--io-share", "101"},
+         "taskgen: --io-share 101: the share must be a percentage from 0 to 100\n"},
+        {{"--io-every", "5"},
+         "taskgen: --io-every and --io-time go together (--io-share with them)\n"},
+        {{"--io-share", "50"},
+         "taskgen: --io-every and --io-time go together (--io-share with them)\n"},
+        {{"--for", "Ann", "-s", "3"}, "taskgen: --seed and --for both choose the seed: give one\n"},
+        {{"--for", "two\nlines"},
+         "taskgen: --for two\nlines: want a text of printable characters on one line\n"},
+        {{"--problem", ""}, "taskgen: --problem : want schedsim's options on one line\n"},
+        {{"--for"}, "taskgen: --for needs a value\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -133,6 +151,105 @@ TEST(Taskgen, HelpAndBadOptions) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.message + help.out);
     }
+}
+
+// Without the new options a list is what it always was; with them, every task line gets an
+// arrival from its range and the share of tasks asked for gets an I/O pattern from its ranges,
+// all recorded in the comment line; schedsim's textbook mode reads the list.
+TEST(Taskgen, ArrivalsAndIoPatterns) {
+    run_result plain = taskgen({"-n", "40", "-s", "5"});
+    run_result zero =
+        taskgen({"-n", "40", "-s", "5", "--io-every", "3", "--io-time", "2", "--io-share", "0"});
+    ASSERT_TRUE(plain.exited && plain.exit_code == 0) << describe(plain);
+    // Arrivals and I/O come from a stream of their own: the lengths and priorities stay.
+    run_result late = taskgen({"-n", "40", "-s", "5", "--arrivals", "0-99"});
+    std::vector<std::string> a = split_lines(plain.out), b = split_lines(zero.out),
+                             c = split_lines(late.out);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(a.size(), c.size());
+    int moved = 0;
+    for (size_t i = 1; i < a.size(); ++i) {
+        EXPECT_EQ(a[i], b[i]);
+        std::string rest = c[i].substr(c[i].find(" T"));
+        EXPECT_EQ(a[i], "n 0" + rest);
+        moved += c[i].substr(0, 4) != "n 0 ";
+    }
+    EXPECT_GT(moved, 30);
+    EXPECT_EQ(b[0], "# taskgen --count 40 --seed 5 --lengths 1-200 --priorities 1-10 "
+                    "--io-every 3-3 --io-time 2-2 --io-share 0");
+
+    run_result r = taskgen({"-n", "2000", "-s", "11", "--arrivals", "5-50", "--io-every", "2-9",
+                            "--io-time", "0-4", "--io-share", "30"});
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r);
+    std::vector<std::string> lines = split_lines(r.out);
+    ASSERT_EQ(lines.size(), 2001u);
+    EXPECT_EQ(lines[0], "# taskgen --count 2000 --seed 11 --lengths 1-200 --priorities 1-10 "
+                        "--arrivals 5-50 --io-every 2-9 --io-time 0-4 --io-share 30");
+    std::set<long> arrivals, every, time;
+    int with_io = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        long arrival = 0, length = 0, priority = 0, e = 0, t = 0;
+        char name[16];
+        int n = sscanf(lines[i].c_str(), "n %ld %15s %ld %ld %ld %ld", &arrival, name, &length,
+                       &priority, &e, &t);
+        ASSERT_TRUE(n == 4 || n == 6) << lines[i];
+        arrivals.insert(arrival);
+        if (n == 6) {
+            ++with_io;
+            every.insert(e);
+            time.insert(t);
+        }
+    }
+    EXPECT_EQ(arrivals.size(), 46u);
+    EXPECT_EQ(*arrivals.begin(), 5);
+    EXPECT_EQ(*arrivals.rbegin(), 50);
+    EXPECT_EQ(every, (std::set<long>{2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(time, (std::set<long>{0, 1, 2, 3, 4}));
+    EXPECT_GT(with_io, 600 - 120); // 30% of 2000, give or take 6 standard deviations
+    EXPECT_LT(with_io, 600 + 120);
+    run_result sim = run_program({bin_path("schedsim"), "-a", "-p", "rr"}, r.out);
+    EXPECT_TRUE(sim.exited && sim.exit_code == 0) << describe(sim) << sim.err;
+}
+
+// 64-bit FNV-1a, as the comment of taskgen defines --for's seed.
+uint64_t fnv1a(const std::string &text) {
+    uint64_t h = 14695981039346656037u;
+    for (unsigned char c : text)
+        h = (h ^ c) * 1099511628211u;
+    return h;
+}
+
+// --for: the seed is the text's hash, recorded; the same text gives the same list every time,
+// other texts other lists; --problem adds the question after the list, which schedsim skips.
+TEST(Taskgen, ProblemPerStudent) {
+    run_result ann = taskgen({"--for", "Ann Lee", "-n", "6"});
+    ASSERT_TRUE(ann.exited && ann.exit_code == 0) << describe(ann) << ann.err;
+    std::vector<std::string> lines = split_lines(ann.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "# taskgen --count 6 --seed " + std::to_string(fnv1a("Ann Lee")) +
+                            " --lengths 1-200 --priorities 1-10");
+    EXPECT_EQ(lines[1], "# the seed of --for Ann Lee");
+    // The recorded options make the same list again.
+    run_result again = taskgen({"--count", "6", "--seed", std::to_string(fnv1a("Ann Lee"))});
+    EXPECT_EQ(ann.out.substr(ann.out.find("\nn ")), again.out.substr(again.out.find("\nn ")));
+    EXPECT_EQ(taskgen({"--for", "Ann Lee", "-n", "6"}).out, ann.out);
+    std::set<std::string> lists;
+    for (const char *student : {"Ann Lee", "Ann Le", "ann lee", "20231234", "20231235"})
+        lists.insert(taskgen({"--for", student, "-n", "6"}).out);
+    EXPECT_EQ(lists.size(), 5u);
+
+    run_result sheet =
+        taskgen({"--for", "20231234", "-n", "4", "--arrivals", "0-20", "--problem", "-a -p stcf"});
+    ASSERT_TRUE(sheet.exited && sheet.exit_code == 0) << describe(sheet) << sheet.err;
+    size_t question = sheet.out.find("#\n# Problem: run these tasks under schedsim -a -p stcf");
+    ASSERT_NE(question, std::string::npos) << sheet.out;
+    EXPECT_EQ(sheet.out.find("\nn ", question), std::string::npos) << "the question comes last";
+    EXPECT_NE(sheet.out.find("# Check your answer: schedcheck -a -p stcf THIS-FILE YOUR-ANSWER\n"),
+              std::string::npos);
+    run_result with = run_program({bin_path("schedsim")}, sheet.out);
+    run_result without = run_program({bin_path("schedsim")}, sheet.out.substr(0, question));
+    EXPECT_TRUE(with.exited && with.exit_code == 0) << describe(with);
+    EXPECT_EQ(with.out, without.out);
 }
 
 } // namespace
