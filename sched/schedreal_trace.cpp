@@ -1,0 +1,158 @@
+// From what schedreal's tasks recorded, in nanoseconds, to a trace in whole units that schedview
+// reads like schedsim's: one line per stretch a task ran, its arrivals, I/O and the idle time.
+#include "schedreal.h"
+
+#include <algorithm>
+
+// A stretch of one task on the way to the trace.
+struct piece {
+    size_t task;
+    int64_t start, end; // nanoseconds, then units
+    bool io_after;
+};
+
+// Nanoseconds from the start of the run to the nearest unit (halves up).
+static int64_t to_units(int64_t ns, int64_t unit_ns) {
+    return ns <= 0 ? 0 : (ns + unit_ns / 2) / unit_ns;
+}
+
+// Every task's stretches in time order, the switches between two tasks closed, in units.
+static std::vector<piece> stretches_in_units(const std::vector<real_task> &tasks,
+                                             const std::vector<measured_task> &measured,
+                                             int64_t unit_ns) {
+    std::vector<piece> all;
+    for (size_t i = 0; i < measured.size(); ++i)
+        for (const stretch &s : measured[i].stretches)
+            all.push_back({i, s.start_ns, s.end_ns, s.io_after != 0});
+    std::stable_sort(all.begin(), all.end(),
+                     [](const piece &a, const piece &b) { return a.start < b.start; });
+    // The tasks share one processor, so their stretches never overlap. A switch from one task
+    // to another takes a few microseconds: that gap belongs to neither, and the second stretch
+    // is taken to begin where the first ended, so that rounding makes no idle unit of it.
+    const int64_t gap = gap_ns(unit_ns);
+    for (size_t k = 1; k < all.size(); ++k) {
+        const piece &before = all[k - 1];
+        piece &p = all[k];
+        if (p.start < before.end || (p.task != before.task && p.start - before.end < gap))
+            p.start = before.end;
+        p.end = std::max(p.end, p.start);
+    }
+    for (piece &p : all) {
+        int64_t arrival = tasks[p.task].arrival;
+        p.start = std::max(to_units(p.start, unit_ns), arrival);
+        p.end = std::max(to_units(p.end, unit_ns), p.start);
+    }
+    return all;
+}
+
+// Leaves out the stretches that round to nothing, except a task's last when it has no other
+// (a task of length 0 still shows when it ended), and joins a task's stretches that touch.
+static std::vector<piece> kept_stretches(const std::vector<piece> &all, size_t task_count) {
+    std::vector<int64_t> nonzero(task_count, 0), last(task_count, -1);
+    for (size_t k = 0; k < all.size(); ++k) {
+        nonzero[all[k].task] += all[k].end > all[k].start ? 1 : 0;
+        last[all[k].task] = static_cast<int64_t>(k);
+    }
+    std::vector<piece> kept;
+    for (size_t k = 0; k < all.size(); ++k) {
+        const piece &p = all[k];
+        bool lone_zero = nonzero[p.task] == 0 && last[p.task] == static_cast<int64_t>(k);
+        if (p.end == p.start && !lone_zero)
+            continue;
+        if (!kept.empty() && kept.back().task == p.task && kept.back().end == p.start &&
+            !kept.back().io_after) {
+            kept.back().end = p.end;
+            kept.back().io_after = p.io_after;
+            continue;
+        }
+        kept.push_back(p);
+    }
+    return kept;
+}
+
+// Where a line goes among the lines of one instant: a task that leaves for I/O, then tasks that
+// arrive, then whoever runs (or the idle processor) from then on.
+static int rank(line_kind kind) {
+    return kind == LINE_IO ? 0 : kind == LINE_ARRIVES ? 1 : 2;
+}
+
+std::vector<trace_line> make_trace(const std::vector<real_task> &tasks,
+                                   const std::vector<measured_task> &measured, int64_t unit_ns,
+                                   trace_figures *figures) {
+    std::vector<piece> all = stretches_in_units(tasks, measured, unit_ns);
+    std::vector<piece> kept = kept_stretches(all, tasks.size());
+
+    std::vector<trace_line> lines;
+    for (size_t i = 0; i < tasks.size(); ++i)
+        lines.push_back({tasks[i].arrival, LINE_ARRIVES, i, 0});
+    // An I/O begins where its stretch ended, also when the stretch itself rounded to nothing.
+    for (const piece &p : all)
+        if (p.io_after)
+            lines.push_back({p.end, LINE_IO, p.task, tasks[p.task].io_time});
+    int64_t clock = 0;
+    std::vector<int64_t> ended(tasks.size(), 0);
+    for (const piece &p : kept) {
+        if (p.start > clock)
+            lines.push_back({clock, LINE_IDLE, 0, p.start - clock});
+        lines.push_back({p.start, LINE_RUN, p.task, p.end - p.start});
+        clock = p.end;
+        ended[p.task] = p.end;
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const trace_line &a, const trace_line &b) {
+        return a.time != b.time ? a.time < b.time : rank(a.kind) < rank(b.kind);
+    });
+
+    // turnaround = end - arrival; waiting = turnaround - length - time in I/O
+    int64_t end = 0, waiting = 0, turnaround = 0;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        const task_record &r = measured[i].record;
+        if (r.lost > 0) // its last stretches were not kept: it ended where it says
+            ended[i] = std::max(ended[i], to_units(r.end_ns, unit_ns));
+        int64_t t = ended[i] - tasks[i].arrival;
+        turnaround += t;
+        waiting += t - tasks[i].length - r.io_count * tasks[i].io_time;
+        end = std::max(end, ended[i]);
+    }
+    int64_t count = static_cast<int64_t>(tasks.size());
+    figures->end = end;
+    figures->average_waiting = count > 0 ? waiting / count : 0; // truncated toward zero
+    figures->average_turnaround = count > 0 ? turnaround / count : 0;
+    return lines;
+}
+
+void print_trace(FILE *out, const std::vector<real_task> &tasks,
+                 const std::vector<measured_task> &measured, int64_t unit_ns,
+                 const std::vector<trace_line> &lines, const trace_figures &figures) {
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        const task_record &r = measured[i].record;
+        if (r.lost > 0)
+            fprintf(out,
+                    "# %s: %lld more stretches (%lld units) came after its %lld recorded ones "
+                    "and are not shown\n",
+                    tasks[i].name.c_str(), static_cast<long long>(r.lost),
+                    static_cast<long long>(to_units(r.lost_ns, unit_ns)),
+                    static_cast<long long>(r.recorded));
+    }
+    for (const trace_line &l : lines) {
+        long long time = l.time, value = l.value;
+        const char *name = l.kind == LINE_IDLE ? "" : tasks[l.task].name.c_str();
+        switch (l.kind) {
+        case LINE_ARRIVES:
+            fprintf(out, "%lld\t%s: arrives\n", time, name);
+            break;
+        case LINE_RUN:
+            fprintf(out, "%lld\t%s: %lld\n", time, name, value);
+            break;
+        case LINE_IO:
+            fprintf(out, "%lld\t%s: io %lld\n", time, name, value);
+            break;
+        case LINE_IDLE:
+            fprintf(out, "%lld\tidle for %lld\n", time, value);
+            break;
+        }
+    }
+    fprintf(out, "%lld\tend:\n", static_cast<long long>(figures.end));
+    fprintf(out, "\naverage waiting time = %lld\naverage turn around time = %lld\n",
+            static_cast<long long>(figures.average_waiting),
+            static_cast<long long>(figures.average_turnaround));
+}
