@@ -1,0 +1,393 @@
+// schedsim's textbook mode (arrival times, I/O, stcf, mlfq, lottery, stride), run as a student
+// runs it: the worked figures exactly, and every policy but lottery against a plain reference
+// written from the rules (textbook_reference.h) on random workloads.
+#include "test_support.h"
+#include "textbook_reference.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using namespace demo_test;
+using textbook_reference::task;
+
+run_result schedsim(const std::vector<std::string> &args, const std::string &input) {
+    std::vector<std::string> argv = {bin_path("schedsim")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv, input);
+}
+
+// The standard output of a run that must succeed.
+std::string trace(const std::vector<std::string> &args, const std::string &input) {
+    run_result r = schedsim(args, input);
+    EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
+    EXPECT_EQ(r.err, "");
+    return r.out;
+}
+
+std::string task_lines(const std::vector<task> &tasks) {
+    std::string text;
+    for (const task &t : tasks) {
+        text += "n " + std::to_string(t.arrival) + " " + t.name + " " + std::to_string(t.length) +
+                " " + std::to_string(t.priority);
+        if (t.io_every != 0 || t.io_time != 0)
+            text += " " + std::to_string(t.io_every) + " " + std::to_string(t.io_time);
+        text += "\n";
+    }
+    return text;
+}
+
+// Per task: where its slices start and how long they are; the report's three numbers.
+struct figures {
+    std::map<std::string, std::vector<std::pair<int, int>>> slices;
+    int end = -1, waiting = -1, turnaround = -1;
+};
+
+figures read_trace(const std::string &out) {
+    figures f;
+    for (const std::string &l : split_lines(out)) {
+        std::istringstream in(l);
+        int time = 0;
+        std::string name, rest;
+        if (l.rfind("average waiting time = ", 0) == 0)
+            f.waiting = std::stoi(l.substr(23));
+        else if (l.rfind("average turn around time = ", 0) == 0)
+            f.turnaround = std::stoi(l.substr(27));
+        else if (l.find("\tend:") != std::string::npos)
+            f.end = std::stoi(l);
+        else if (in >> time >> name >> rest && name.back() == ':' &&
+                 rest.find_first_not_of("0123456789") == std::string::npos && in.eof())
+            f.slices[name.substr(0, name.size() - 1)].push_back({time, std::stoi(rest)});
+    }
+    return f;
+}
+
+// The worked figures
+
+TEST(Textbook, StcfBeatsSjfWhenShortTasksArriveLate) {
+    const std::string tasks = "n 0 A 100 1\nn 10 B 10 1\nn 10 C 10 1\n";
+    figures sjf = read_trace(trace({"-a", "-p", "sjf"}, tasks));
+    EXPECT_EQ(sjf.turnaround, 103);
+    EXPECT_EQ(trace({"-a", "-p", "stcf"}, tasks), "0\tA: arrives\n0\tA: 10\n10\tB: arrives\n"
+                                                  "10\tC: arrives\n10\tB: 10\n20\tC: 10\n"
+                                                  "30\tA: 90\n120\tend:\n\n"
+                                                  "average waiting time = 10\n"
+                                                  "average turn around time = 50\n");
+    // Responses: A 0, B 0 (it runs at 10, when it arrives), C 10.
+    figures stcf = read_trace(trace({"-a", "-p", "stcf"}, tasks));
+    EXPECT_EQ(stcf.slices["A"].front().first - 0, 0);
+    EXPECT_EQ(stcf.slices["B"].front().first - 10, 0);
+    EXPECT_EQ(stcf.slices["C"].front().first - 10, 10);
+}
+
+TEST(Textbook, MlfqLetsAShortTaskThroughALongOne) {
+    figures f = read_trace(trace({"-a", "-p", "mlfq", "-q", "10"}, "n 0 L 200 1\nn 100 S 20 1\n"));
+    ASSERT_EQ(f.slices["S"].size(), 2u);
+    EXPECT_EQ(f.slices["S"][0], std::make_pair(100, 10));
+    EXPECT_EQ(f.slices["S"][1], std::make_pair(110, 10)); // finishes at 120: turnaround 20
+    for (auto [start, length] : f.slices["L"])            // L waits from 100 to 120
+        EXPECT_TRUE(start + length <= 100 || start >= 120) << start;
+    EXPECT_EQ(f.end, 220);
+}
+
+TEST(Textbook, StrideFollowsThePasses) {
+    std::string out = trace({"-p", "stride", "-q", "1"}, "n 0 A 8 100\nn 0 B 8 50\nn 0 C 8 250\n");
+    std::vector<std::string> lines = split_lines(out);
+    std::string order;
+    for (const std::string &l : lines)
+        if (l.find(": 1") != std::string::npos && order.size() < 8)
+            order += l.substr(l.find('\t') + 1, 1);
+    EXPECT_EQ(order, "ABCCCACC");
+}
+
+TEST(Textbook, MlfqStarvesAHogUntilABoost) {
+    std::string tasks = "n 0 HOG 400 1\n";
+    for (int t = 30; t <= 300; t += 10)
+        tasks += "n " + std::to_string(t) + " S" + std::to_string(t) + " 10 1\n";
+    figures plain = read_trace(trace({"-a", "-p", "mlfq", "-q", "10"}, tasks));
+    for (auto [start, length] : plain.slices["HOG"])
+        EXPECT_TRUE(start + length <= 30 || start >= 310) << start;
+    figures boosted = read_trace(trace({"-a", "-p", "mlfq", "-q", "10", "--boost", "100"}, tasks));
+    auto &hog = boosted.slices["HOG"];
+    EXPECT_NE(std::find(hog.begin(), hog.end(), std::make_pair(100, 10)), hog.end());
+    EXPECT_EQ(boosted.slices["S100"].front(), std::make_pair(110, 10)); // after the boosted hog
+}
+
+// The trace's other lines, each rule once
+
+struct trace_case {
+    const char *what;
+    std::vector<std::string> args;
+    const char *tasks;
+    const char *out;
+};
+
+TEST(Textbook, TraceLines) {
+    const trace_case cases[] = {
+        {"idle until the first arrival, and between tasks",
+         {"-a", "-p", "fifo"},
+         "n 5 A 10 1\nn 30 B 5 1\n",
+         "0\tidle for 5\n5\tA: arrives\n5\tA: 10\n15\tidle for 15\n30\tB: arrives\n30\tB: 5\n"
+         "35\tend:\n\naverage waiting time = 0\naverage turn around time = 7\n"},
+        {"I/O every 4 units for 6: the task leaves, another runs, and it waits for nothing",
+         {"-a", "-p", "rr", "-q", "0"},
+         "n 0 A 10 1 4 6\nn 0 B 3 1\n",
+         "0\tA: arrives\n0\tB: arrives\n0\tA: 4\n4\tA: io 6\n4\tB: 3\n7\tidle for 3\n10\tA: 4\n"
+         "14\tA: io 6\n14\tidle for 6\n20\tA: 2\n22\tend:\n\n"
+         "average waiting time = 2\naverage turn around time = 14\n"},
+        {"I/O of 0 units: the task leaves and rejoins at once, behind the waiting task",
+         {"-a", "-p", "rr", "-q", "2"},
+         "n 0 A 4 1 2 0\nn 0 B 4 1\n",
+         "0\tA: arrives\n0\tB: arrives\n0\tA: 2\n2\tA: io 0\n2\tB: 2\n4\tA: 2\n6\tB: 2\n"
+         "8\tend:\n\naverage waiting time = 3\naverage turn around time = 7\n"},
+        {"a task of length 0 runs a slice of 0",
+         {"-a", "-p", "stcf"},
+         "n 0 A 5 1\nn 2 Z 0 1\n",
+         "0\tA: arrives\n0\tA: 2\n2\tZ: arrives\n2\tZ: 0\n2\tA: 3\n5\tend:\n\n"
+         "average waiting time = 0\naverage turn around time = 2\n"},
+        {"arrivals inside a slice come after its line",
+         {"-a", "-p", "fifo"},
+         "n 0 A 10 1\nn 3 B 1 1\nn 7 C 1 1\n",
+         "0\tA: arrives\n0\tA: 10\n3\tB: arrives\n7\tC: arrives\n10\tB: 1\n11\tC: 1\n12\tend:\n"
+         "\naverage waiting time = 3\naverage turn around time = 7\n"},
+        {"without -a every task arrives at 0 and does no I/O",
+         {"-p", "stcf"},
+         "n 50 A 3 1 1 9\nn 60 B 2 1\n",
+         "0\tA: arrives\n0\tB: arrives\n0\tB: 2\n2\tA: 3\n5\tend:\n\n"
+         "average waiting time = 1\naverage turn around time = 3\n"},
+        {"an empty list prints nothing", {"-a", "-p", "mlfq", "-q", "5"}, "# no tasks\n", ""},
+    };
+    for (const trace_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(trace(c.args, c.tasks), c.out);
+    }
+}
+
+TEST(Textbook, TheArrivalsFirstConvention) {
+    // B arrives at 2, when A's slice ends: by default A goes back first, so B runs after it.
+    const std::string tasks = "n 0 A 4 1\nn 2 B 2 1\n";
+    EXPECT_EQ(trace({"-a", "-p", "rr", "-q", "2"}, tasks),
+              "0\tA: arrives\n0\tA: 2\n2\tB: arrives\n2\tA: 2\n4\tB: 2\n6\tend:\n\n"
+              "average waiting time = 1\naverage turn around time = 4\n");
+    EXPECT_EQ(trace({"-a", "-p", "rr", "-q", "2", "--arrivals-first"}, tasks),
+              "0\tA: arrives\n0\tA: 2\n2\tB: arrives\n2\tB: 2\n4\tA: 2\n6\tend:\n\n"
+              "average waiting time = 1\naverage turn around time = 4\n");
+}
+
+TEST(Textbook, ClockOverflow) {
+    run_result r = schedsim({"-a", "-p", "fifo"}, "n 2147483600 A 40 1\nn 0 B 10 1\n"
+                                                  "n 2147483640 C 10 1\n");
+    EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+    EXPECT_EQ(r.err, "schedsim: the simulated clock overflows (the run lasts past 2147483647)\n");
+    // What ran before the overflow stays in the trace.
+    EXPECT_EQ(r.out.rfind("0\tB: arrives\n0\tB: 10\n", 0), 0u) << r.out;
+    // An I/O that would end past the limit overflows too.
+    r = schedsim({"-a", "-p", "fifo"}, "n 2147483600 A 40 1 10 2000000000\n");
+    EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+    EXPECT_NE(r.err.find("overflows"), std::string::npos);
+}
+
+// Random workloads against the reference
+
+struct workload {
+    std::vector<task> tasks;
+    std::vector<std::string> args;
+    textbook_reference::options o;
+    bool arrivals = false;
+};
+
+workload random_workload(std::mt19937 &rng, const std::string &policy, bool arrivals) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    workload w;
+    w.arrivals = arrivals;
+    int n = pick(1, 7);
+    bool io = arrivals && pick(0, 2) != 0;
+    for (int i = 0; i < n; ++i) {
+        task t;
+        t.name = std::string(1, static_cast<char>('A' + i));
+        t.arrival = pick(0, 3) == 0 ? 0 : pick(0, 60);
+        t.length = pick(0, 9) == 0 ? 0 : pick(1, 30);
+        t.priority = policy == "stride" ? pick(1, 400) : pick(1, 4);
+        if (io && pick(0, 2) != 0) {
+            t.io_every = pick(1, 10);
+            t.io_time = pick(0, 12);
+        }
+        w.tasks.push_back(t);
+    }
+    w.o.policy = policy;
+    w.args = {"-p", policy};
+    if (arrivals)
+        w.args.push_back("-a");
+    if (pick(0, 1) == 1) {
+        w.args.push_back("--arrivals-first");
+        w.o.arrivals_first = true;
+    }
+    if (policy == "rr" || policy == "stride" || policy == "mlfq") {
+        w.o.quantum = pick(policy == "rr" ? 0 : 1, 8);
+        w.args.push_back("-q");
+        w.args.push_back(std::to_string(w.o.quantum));
+    }
+    if (policy == "mlfq") {
+        int levels = pick(1, 4);
+        if (pick(0, 1) == 1) {
+            std::string list;
+            for (int l = 0; l < levels; ++l) {
+                w.o.quanta.push_back(pick(1, 9));
+                list += (l > 0 ? "," : "") + std::to_string(w.o.quanta.back());
+            }
+            w.args.insert(w.args.end(), {"--quanta", list});
+        } else {
+            w.o.quanta.assign(levels, w.o.quantum);
+            w.args.insert(w.args.end(), {"--levels", std::to_string(levels)});
+        }
+        w.o.allot = pick(1, 3);
+        w.args.insert(w.args.end(), {"--allot", std::to_string(w.o.allot)});
+        if (pick(0, 1) == 1) {
+            w.o.boost = pick(3, 40);
+            w.args.insert(w.args.end(), {"--boost", std::to_string(w.o.boost)});
+        }
+    }
+    return w;
+}
+
+std::string describe_workload(const workload &w) {
+    std::string text = "schedsim";
+    for (const std::string &a : w.args)
+        text += " " + a;
+    return text + "\n" + task_lines(w.tasks);
+}
+
+// The reference's view of a run: without -a every task arrives at 0 and does no I/O.
+std::string reference_run(const workload &w) {
+    std::vector<task> tasks = w.tasks;
+    if (!w.arrivals)
+        for (task &t : tasks)
+            t.arrival = t.io_every = t.io_time = 0;
+    return textbook_reference::run(tasks, w.o);
+}
+
+void compare_with_reference(const std::string &policy, bool arrivals, int runs, unsigned seed) {
+    std::mt19937 rng(seed);
+    for (int i = 0; i < runs; ++i) {
+        workload w = random_workload(rng, policy, arrivals);
+        std::string want = reference_run(w);
+        std::string got = trace(w.args, task_lines(w.tasks));
+        ASSERT_EQ(got, want) << describe_workload(w);
+    }
+}
+
+const int runs_per_policy = 200 / sanitizer_slowdown;
+
+TEST(TextbookReference, TheClassicPoliciesWithArrivalsAndIo) {
+    unsigned seed = 1;
+    for (const char *policy : {"fifo", "sjf", "pri", "rr"}) {
+        SCOPED_TRACE(policy);
+        compare_with_reference(policy, true, runs_per_policy, seed++);
+    }
+}
+
+TEST(TextbookReference, Stcf) {
+    compare_with_reference("stcf", true, runs_per_policy, 11);
+    compare_with_reference("stcf", false, runs_per_policy / 4, 12);
+}
+
+TEST(TextbookReference, Mlfq) {
+    compare_with_reference("mlfq", true, runs_per_policy, 21);
+    compare_with_reference("mlfq", false, runs_per_policy / 4, 22);
+}
+
+TEST(TextbookReference, Stride) {
+    compare_with_reference("stride", true, runs_per_policy, 31);
+    compare_with_reference("stride", false, runs_per_policy / 4, 32);
+}
+
+// Lottery: no reference can foresee the draws, so the runs are checked for what must hold
+// whatever is drawn, and the draws for what they must give over a long run.
+
+TEST(Lottery, TheSameSeedGivesTheSameRun) {
+    const std::string tasks = "n 0 A 50 10\nn 5 B 50 20\nn 9 C 50 30 7 3\n";
+    std::string one = trace({"-a", "-p", "lottery", "-q", "2", "--seed", "5"}, tasks);
+    EXPECT_EQ(one, trace({"-a", "-p", "lottery", "-q", "2", "--seed", "5"}, tasks));
+    EXPECT_NE(one, trace({"-a", "-p", "lottery", "-q", "2", "--seed", "6"}, tasks));
+    EXPECT_EQ(trace({"-a", "-p", "lottery", "-q", "2"}, tasks),
+              trace({"-a", "-p", "lottery", "-q", "2", "--seed", "1"}, tasks));
+}
+
+TEST(Lottery, EachTaskGetsItsShareOfTheTickets) {
+    // Three tasks long enough that all are ready for the first 30000 slices of 1.
+    const std::string tasks = "n 0 A 40000 100\nn 0 B 40000 200\nn 0 C 40000 700\n";
+    for (const char *seed : {"1", "2"}) {
+        std::string out = trace({"-p", "lottery", "-q", "1", "--seed", seed}, tasks);
+        std::map<char, int> got;
+        int slices = 0;
+        for (const std::string &l : split_lines(out)) {
+            size_t tab = l.find('\t');
+            if (tab == std::string::npos || l.compare(tab + 2, 3, ": 1") != 0)
+                continue;
+            ++got[l[tab + 1]];
+            if (++slices == 30000)
+                break;
+        }
+        EXPECT_NEAR(got['A'] / 30000.0, 0.1, 0.02) << seed;
+        EXPECT_NEAR(got['B'] / 30000.0, 0.2, 0.02) << seed;
+        EXPECT_NEAR(got['C'] / 30000.0, 0.7, 0.02) << seed;
+    }
+}
+
+// What every run must show, whatever the draws: slices in time order that never overlap, none
+// before its task has arrived or while it is in I/O, each task run for exactly its length, and
+// a report that agrees with the trace.
+TEST(Lottery, RandomRunsKeepTheRules) {
+    std::mt19937 rng(41);
+    for (int i = 0; i < runs_per_policy / 2; ++i) {
+        workload w = random_workload(rng, "stride", true); // tickets from 1 to 400
+        w.args[1] = "lottery";
+        std::string out = trace(w.args, task_lines(w.tasks));
+        std::map<std::string, const task *> by_name;
+        for (const task &t : w.tasks)
+            by_name[t.name] = &t;
+        std::map<std::string, int> ran, ready_at, io_total, finish;
+        int slice_start = 0, slice_end = 0;
+        for (const std::string &l : split_lines(out)) {
+            std::istringstream in(l);
+            int time = 0;
+            std::string name, word, more;
+            if (!(in >> time >> name) || name.back() != ':' || !(in >> word))
+                continue;
+            name.pop_back();
+            ASSERT_GE(time, slice_start) << l << "\n" << describe_workload(w);
+            if (word == "arrives") {
+                ASSERT_EQ(time, by_name[name]->arrival);
+                ready_at[name] = time;
+            } else if (word == "io") {
+                ASSERT_EQ(time, slice_end) << l << "\n" << describe_workload(w);
+                in >> more;
+                ready_at[name] = time + std::stoi(more);
+                io_total[name] += std::stoi(more);
+            } else if (name != "idle") {
+                ASSERT_TRUE(ready_at.count(name)) << l << "\n" << describe_workload(w);
+                ASSERT_GE(time, ready_at[name]) << l << "\n" << describe_workload(w);
+                ASSERT_GE(time, slice_end) << l << "\n" << describe_workload(w);
+                slice_start = time;
+                slice_end = time + std::stoi(word);
+                ran[name] += std::stoi(word);
+                finish[name] = slice_end;
+            }
+        }
+        int64_t wait = 0, turnaround = 0;
+        for (const task &t : w.tasks) {
+            ASSERT_EQ(ran[t.name], t.length) << describe_workload(w);
+            turnaround += finish[t.name] - t.arrival;
+            wait += finish[t.name] - t.arrival - t.length - io_total[t.name];
+        }
+        figures f = read_trace(out);
+        EXPECT_EQ(f.waiting, wait / static_cast<int64_t>(w.tasks.size()));
+        EXPECT_EQ(f.turnaround, turnaround / static_cast<int64_t>(w.tasks.size()));
+    }
+}
+
+} // namespace
