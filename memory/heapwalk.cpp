@@ -5,16 +5,20 @@
 // heap sees first-in, first-out frees mixed with allocations of varying size. At the end it
 // prints the address and size of every block still held, in the order of the records.
 //
-// Usage: heapwalk [-a ACTIVE] [-c COUNT] [-l MINSIZE] [-m MAXSIZE] [-u MIN_UNIT]
+// Usage: heapwalk [-a ACTIVE] [-c COUNT] [-l MINSIZE] [-m MAXSIZE] [-u MIN_UNIT] [-h|--help]
 //        A block has MINSIZE to MAXSIZE-1 units of MIN_UNIT bytes. The default ACTIVE, one
 //        thousand million records, does not fit in memory: that run ends in "malloc error".
 // Try:   heapwalk -a 10 -c 1000 | sort   and compare each address with its neighbour's.
+#include "common.h"
+
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,81 +28,113 @@ struct mem_node {
     mem_node *next;
 };
 
-int ACTIVE = 1000000000;
-int COUNT = 80000;
-int MINSIZE = 400;
-int MAXSIZE = 4000;
-int MIN_UNIT = 1;
+// The tuning values, changed only by option(); the values here are the defaults.
+int ACTIVE = 1000000000; // -a: records in the ring besides its head
+int COUNT = 80000;       // -c: replacement steps
+int MINSIZE = 400;       // -l: smallest block size, in units
+int MAXSIZE = 4000;      // -m: upper bound of the block size, in units (never reached)
+int MIN_UNIT = 1;        // -u: bytes in a unit
 
-void die(const char *message) {
-    fprintf(stderr, "%s\n", message);
+// Prints the message (a printf format with its arguments) and a newline on standard error and
+// ends the run. The status is 1, also for "malloc error": a run that could not hold its blocks
+// has listed nothing, and a script that runs it must not take that for success.
+[[noreturn]] static void die(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static void die(const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    vfprintf(stderr, format, ap);
+    va_end(ap);
+    fputc('\n', stderr);
     exit(1);
+}
+
+// Prints the usage, with each value's default, on standard output and ends with status 0.
+[[noreturn]] static void usage() {
+    printf("Usage: heapwalk [-a ACTIVE] [-c COUNT] [-l MINSIZE] [-m MAXSIZE] [-u MIN_UNIT]\n"
+           "Keeps a ring of ACTIVE heap blocks and replaces them in turn, COUNT times in all, by\n"
+           "blocks of random sizes from MINSIZE to MAXSIZE-1 units of MIN_UNIT bytes; then lists\n"
+           "the address and size of every block still held. Each option takes the next word as\n"
+           "its value; only the letter after the '-' counts (-active is -a).\n"
+           "  -a ACTIVE    records in the ring (default %d: too many for memory,\n"
+           "               so that run ends in \"malloc error\")\n"
+           "  -c COUNT     replacement steps (default %d)\n"
+           "  -l MINSIZE   smallest block size in units (default %d)\n"
+           "  -m MAXSIZE   upper bound of the block size in units (default %d)\n"
+           "  -u MIN_UNIT  bytes in a unit (default %d)\n",
+           ACTIVE, COUNT, MINSIZE, MAXSIZE, MIN_UNIT);
+    exit(0);
 }
 
 // Reads a value like atoi (a word that is not a number gives 0), but refuses one beyond an int.
 static int value_of(const char *opt, const char *word) {
     errno = 0;
     long v = strtol(word, nullptr, 10);
-    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) {
-        fprintf(stderr, "heapwalk: value %s of option %s does not fit in an int\n", word, opt);
-        exit(1);
-    }
+    if (errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        die("heapwalk: value %s of option %s does not fit in an int", word, opt);
     return static_cast<int>(v);
 }
 
-// Options -a, -c, -l, -m, -u, each followed by its value; only the letter after '-' counts.
-// Other words are skipped.
+// The tuning values as the command line sets them, before they replace the defaults.
+struct settings {
+    int active, count, minsize, maxsize, min_unit;
+};
+
+// Options -a, -c, -l, -m, -u, each followed by its value as the next word; only the letter after
+// '-' counts, so -active is -a, and a value may itself begin with '-' (-u -4). Other words are
+// skipped, an option word of another letter without taking a value. These rules are not
+// getopt's (which would read -active as -a with the value "ctive"), hence the loop of our own.
+// -h (or any word whose letter is h) and --help print the usage with the defaults: the values
+// are gathered in a record first and set only once the whole line has been read.
 void option(int argc, char **argv) {
+    settings s = {ACTIVE, COUNT, MINSIZE, MAXSIZE, MIN_UNIT};
     for (int i = 1; i < argc; i++) {
         if (argv[i][0] != '-')
             continue;
-        int *global;
+        if (argv[i][1] == 'h' || strcmp(argv[i], "--help") == 0)
+            usage();
+        int *value;
         switch (argv[i][1]) {
         case 'a':
-            global = &ACTIVE;
+            value = &s.active;
             break;
         case 'c':
-            global = &COUNT;
+            value = &s.count;
             break;
         case 'l':
-            global = &MINSIZE;
+            value = &s.minsize;
             break;
         case 'm':
-            global = &MAXSIZE;
+            value = &s.maxsize;
             break;
         case 'u':
-            global = &MIN_UNIT;
+            value = &s.min_unit;
             break;
         default:
             continue;
         }
-        if (i + 1 >= argc) {
-            fprintf(stderr, "heapwalk: option %s needs a value\n", argv[i]);
-            exit(1);
-        }
-        *global = value_of(argv[i], argv[i + 1]);
+        if (i + 1 >= argc)
+            die("heapwalk: option %s needs a value", argv[i]);
+        *value = value_of(argv[i], argv[i + 1]);
         i++;
     }
+    ACTIVE = s.active;
+    COUNT = s.count;
+    MINSIZE = s.minsize;
+    MAXSIZE = s.maxsize;
+    MIN_UNIT = s.min_unit;
 }
 
 // The size formula needs a positive range and a positive unit, and every size must fit an int.
 static void check_sizes() {
-    if (MAXSIZE <= MINSIZE) {
-        fprintf(stderr, "heapwalk: MAXSIZE (-m %d) must be greater than MINSIZE (-l %d)\n", MAXSIZE,
-                MINSIZE);
-        exit(1);
-    }
-    if (MIN_UNIT <= 0) {
-        fprintf(stderr, "heapwalk: MIN_UNIT (-u %d) must be greater than 0\n", MIN_UNIT);
-        exit(1);
-    }
+    if (MAXSIZE <= MINSIZE)
+        die("heapwalk: MAXSIZE (-m %d) must be greater than MINSIZE (-l %d)", MAXSIZE, MINSIZE);
+    if (MIN_UNIT <= 0)
+        die("heapwalk: MIN_UNIT (-u %d) must be greater than 0", MIN_UNIT);
     long long range = static_cast<long long>(MAXSIZE) - MINSIZE;
     long long lo = static_cast<long long>(MINSIZE) * MIN_UNIT;
     long long hi = (static_cast<long long>(MAXSIZE) - 1) * MIN_UNIT;
-    if (range > INT_MAX || lo < INT_MIN || hi > INT_MAX) {
-        fprintf(stderr, "heapwalk: block sizes from %lld to %lld bytes overflow an int\n", lo, hi);
-        exit(1);
-    }
+    if (range > INT_MAX || lo < INT_MIN || hi > INT_MAX)
+        die("heapwalk: block sizes from %lld to %lld bytes overflow an int", lo, hi);
 }
 
 // Without an address-space limit, a ring too big for memory (the default one) would use up the
@@ -109,10 +145,8 @@ static void limit_address_space() {
 #ifndef __SANITIZE_ADDRESS__
     const rlim_t MAX_LIMIT = 512UL << 20;
     rlimit rl;
-    if (getrlimit(RLIMIT_AS, &rl) != 0) {
-        perror("getrlimit");
-        exit(1);
-    }
+    if (getrlimit(RLIMIT_AS, &rl) != 0)
+        die("getrlimit: %s", strerror(errno));
     long pages = sysconf(_SC_PHYS_PAGES);
     long page_size = sysconf(_SC_PAGESIZE);
     if (rl.rlim_cur != RLIM_INFINITY || pages <= 0 || page_size <= 0)
@@ -120,10 +154,8 @@ static void limit_address_space() {
     rl.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(page_size) / 16;
     if (rl.rlim_cur > MAX_LIMIT)
         rl.rlim_cur = MAX_LIMIT;
-    if (setrlimit(RLIMIT_AS, &rl) != 0) {
-        perror("setrlimit");
-        exit(1);
-    }
+    if (setrlimit(RLIMIT_AS, &rl) != 0)
+        die("setrlimit: %s", strerror(errno));
 #endif
 }
 
@@ -138,6 +170,7 @@ void print_mem_list(mem_node *head) {
 }
 
 int main(int argc, char **argv) {
+    check_stdout_at_exit("heapwalk");
     mem_node head;
     option(argc, argv);
     check_sizes();
@@ -171,9 +204,5 @@ int main(int argc, char **argv) {
         cur = cur->next;
     }
     print_mem_list(&head);
-    if (fflush(stdout) != 0) {
-        perror("stdout");
-        return 1;
-    }
     return 0;
 }

@@ -5,9 +5,14 @@
 // of the pool, pass after pass, without end, printing "loop N" after each pass; stop it with ^C.
 //
 // Usage: lockpool N      (N nonzero: lock the memory; 0: do not)
+//        lockpool -h|--help
 // Try:   lockpool 1 2>/dev/null & sleep 1; grep VmLck /proc/$!/status; kill $!
 //        and then the same with lockpool 0. As a normal user, (ulimit -l 1024; lockpool 1)
 //        fails: the limit is below 100 MiB.
+#include "common.h"
+
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +24,26 @@
 static const size_t POOL_SIZE = 104857600; // 100 MiB
 static const size_t PERIOD = 256;          // the pattern repeats after 256 bytes
 static_assert(POOL_SIZE % PERIOD == 0, "a pass is made of whole periods");
+
+static const char usage[] =
+    "Usage: lockpool N\n"
+    "Allocates a pool of 100 MiB and, when N is not 0, locks a page of its code and the pool\n"
+    "into memory with mlock; then writes the whole pool pass after pass, without end, and\n"
+    "prints \"loop\" and the pass's number on standard error after each. Stop it with Ctrl-C.\n";
+
+// Prints the message (a printf format with its arguments), then, unless error is 0, ": " and the
+// system's text for it and a newline, and ends the run with status 1.
+[[noreturn]] static void fail(int error, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+static void fail(int error, const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    vfprintf(stderr, format, ap);
+    va_end(ap);
+    if (error != 0)
+        fprintf(stderr, ": %s\n", strerror(error));
+    exit(1);
+}
 
 // Stores the 256 bytes of period at p (aligned to 16 bytes). Where the processor has them (every
 // x86-64 does), it uses 16-byte stores that bypass the cache: an ordinary store first reads the
@@ -53,31 +78,25 @@ static inline void store_period(unsigned char *p, const unsigned char *period) {
 }
 
 int main(int argc, char **argv) {
-    if (argc < 2) {
-        fprintf(stderr, "Usage: %s N\n", argv[0]);
-        return 1;
-    }
+    check_stdout_at_exit("lockpool");
+    answer_help(argc, argv, usage);
+    if (argc < 2)
+        fail(0, "Usage: %s N\n", argv[0]);
     // The stores that bypass the cache need an address aligned to 16 bytes; the pool starts on a
     // cache line of 64. (aligned_alloc is malloc with an alignment.)
     unsigned char *pool = static_cast<unsigned char *>(aligned_alloc(64, POOL_SIZE));
-    if (pool == nullptr) {
-        perror("pool malloc");
-        return 1;
-    }
+    if (pool == nullptr)
+        fail(errno, "pool malloc");
     bool lock = strtol(argv[1], nullptr, 10) != 0;
     unsigned char value = 0;
     long pass = 0;
     if (lock) {
         // C++ forbids taking the address of main, so lock the page of the code that runs the
         // passes (mlock rounds the address down to its page).
-        if (mlock(reinterpret_cast<void *>(&write_pool), 4096) != 0) {
-            perror("main mlock");
-            return 1;
-        }
-        if (mlock(pool, POOL_SIZE) != 0) {
-            perror("pool mlock");
-            return 1;
-        }
+        if (mlock(reinterpret_cast<void *>(&write_pool), 4096) != 0)
+            fail(errno, "main mlock");
+        if (mlock(pool, POOL_SIZE) != 0)
+            fail(errno, "pool mlock");
     }
     for (;;) {
         value = write_pool(pool, value);
