@@ -3,24 +3,32 @@
 // Every message starts with "1:". Locks and reserves the seat, then, still holding the seat
 // lock, locks and reserves the room and holds both locks for 1 s more. Run beside
 // seatbook-hold-two, which takes the locks in the other order, the two can wait for each other
-// for ever: a deadlock, ended only by killing them.
+// for ever: a deadlock, which lasts until one of them is killed.
 //
 // Usage: seatbook-hold-one   (in a directory holding plane_reserve and hotel_reserve)
 // Try:   echo 5 > plane_reserve; echo 5 > hotel_reserve
 //        seatbook-hold-one & sleep 1; seatbook-hold-two   both go through: this one was first.
+#include "common.h"
 #include "seatbook.h"
 
-int main() {
-    const variant seatbook_hold_one = {
-        .prefix = "1:",
-        .rooms_opened_first = false,
-        .rooms_locked_first = false,
-        .release = HOLD_BOTH,
-        .pause_before = {0, 0},
-        .pause_after = {0, 1},
-        .pause_at_end = 0,
-        .seat_full_status = 1,
-        .room_lock_status = 1,
-    };
-    return book(seatbook_hold_one);
+#include <unistd.h>
+
+static const char usage[] =
+    "Usage: seatbook-hold-one   (in a folder holding plane_reserve and hotel_reserve)\n"
+    "Locks and reserves the seat, then, still holding the seat lock, locks and reserves the\n"
+    "room. Beside seatbook-hold-two, which locks the other way round, it can deadlock.\n"
+    "Messages go to stderr and start with 1:.\n";
+
+int main(int argc, char **argv) {
+    check_stdout_at_exit("seatbook-hold-one");
+    answer_help(argc, argv, usage);
+    const booking b = {.prefix = "1:", .pid = getpid()};
+    data_file seats = {.name = plane}, rooms = {.name = hotel};
+    open_both(b, seats, rooms);
+
+    book_place(b, seats, 0, 0); // the seat lock first, and it is kept...
+    book_place(b, rooms, 0, 1); // ...while the room lock is awaited; both held 1 s more
+    close_file(b, seats);       // only now do the locks end
+    close_file(b, rooms);
+    return 0;
 }

@@ -1,8 +1,9 @@
-// The reservation step and the run shared by seatbook and its variants.
+// The reservation step and the steps that seatbook and its variants are made of.
 //
 // Each program reserves one seat and one room by lowering the counters kept in the first lines of
-// plane_reserve and hotel_reserve (current directory) under exclusive whole-file flock locks. The
-// programs differ only in the facts of a `variant` record; book() does the steps.
+// plane_reserve and hotel_reserve (current directory) under exclusive whole-file flock locks. Its
+// main lists the steps in its own order: which file it opens first, which lock it takes first,
+// how long it holds it, and when it closes the file, which ends the lock.
 #pragma once
 
 #include <cstdio>
@@ -19,22 +20,46 @@ constexpr int RESERVE_WRITE_FAILED = -1; // the lowered count could not be writt
 // left, writes it back lowered by one at the start of the file and flushes it.
 int reserve(FILE *fp);
 
-// When the first file's lock ends: by closing it right after reserve, before the result is
-// tested; by closing it after its reserve message; or not until both reservations are done.
-enum release_rule { CLOSE_BEFORE_TEST, CLOSE_AFTER_MESSAGE, HOLD_BOTH };
-
-struct variant {
-    const char *prefix;       // put in front of the pid in every message ("" for none)
-    bool rooms_opened_first;  // open hotel_reserve before plane_reserve
-    bool rooms_locked_first;  // lock (and reserve) the room before the seat
-    release_rule release;     // what happens to the first lock before the second is taken
-    unsigned pause_before[2]; // seconds slept before the first and the second reserve
-    unsigned pause_after[2];  // seconds slept after the first and the second reserve
-    unsigned pause_at_end;    // seconds slept after the last close
-    int seat_full_status;     // exit status when no seat can be reserved (or written)
-    int room_lock_status;     // exit status when the room lock fails
+// Who is booking: every message starts with the prefix ("" for none) and the process id.
+struct booking {
+    const char *prefix;
+    int pid;
 };
 
-// Runs one reservation of a seat and a room as v describes; returns 0 or ends the process with
-// the failure's status.
-int book(const variant &v);
+// One data file while it is being booked.
+struct data_file {
+    const char *name;    // plane or hotel
+    int full_status = 1; // exit status when no place is left or the new count cannot be written
+    int lock_status = 1; // exit status when its lock fails
+    FILE *fp = nullptr;
+    int fd = -1; // the stream's descriptor, which carries the lock
+};
+
+// What reserve made of one data file.
+struct reserve_outcome {
+    int result;      // RESERVE_DONE, RESERVE_NONE or RESERVE_WRITE_FAILED
+    int write_errno; // why the write failed, when it did
+};
+
+// Opens earlier, then later, for reading and writing; neither is ever created. A file that is
+// missing, is no regular file, or is the same file as the other under a second name: "can't open"
+// and exit 1, before any lock is taken.
+void open_both(const booking &b, data_file &earlier, data_file &later);
+
+// Takes the exclusive lock on the whole file, waiting for as long as another process holds it.
+void lock_file(const booking &b, const data_file &f);
+
+// Runs reserve on the file, whose lock is held, keeping why a failed write failed.
+reserve_outcome reserve_in(const data_file &f);
+
+// Reports the outcome: "reserve NAME", or the failure, which ends the process with the file's
+// status (the process exit ends every lock still held).
+void report(const booking &b, const data_file &f, const reserve_outcome &outcome);
+
+// The whole step for one file: lock it, hold the lock seconds_before, reserve, hold it
+// seconds_after more, report. The lock stays held when it returns.
+void book_place(const booking &b, const data_file &f, unsigned seconds_before,
+                unsigned seconds_after);
+
+// Closes the file, which writes what its stream still holds and ends its lock.
+void close_file(const booking &b, data_file &f);

@@ -20,12 +20,12 @@ const char *record_name(const char *p) {
     return p + offsetof(struct dirent64, d_name);
 }
 
-int dir_walk(int fd, char *buf, void (*visit)(const char *name)) {
+int dir_walk(int fd, char *buf, void (*visit)(const char *name, void *context), void *context) {
     ssize_t n;
     while ((n = dir_batch(fd, buf, DIRBUF_SIZE)) > 0) {
         const char *end = buf + n;
         for (const char *p = buf; p < end; p += record_length(p))
-            visit(record_name(p));
+            visit(record_name(p), context);
     }
     return n < 0 ? -1 : 0;
 }

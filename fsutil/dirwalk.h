@@ -17,6 +17,7 @@ size_t record_length(const char *p);
 const char *record_name(const char *p);
 
 // Reads the whole directory fd through buf (DIRBUF_SIZE bytes) and calls visit with the name of
-// every record, in the order of the records. Returns 0 at the end of the directory, -1 when a
+// every record, in the order of the records, and with context, which the walk only passes on: the
+// caller's own record of what the visit needs. Returns 0 at the end of the directory, -1 when a
 // read failed (errno set); the names visited before the failure stay visited.
-int dir_walk(int fd, char *buf, void (*visit)(const char *name));
+int dir_walk(int fd, char *buf, void (*visit)(const char *name, void *context), void *context);

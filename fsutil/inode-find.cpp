@@ -9,8 +9,10 @@
 //
 // Usage: inode-find dirname/filename
 // Try:   inode-find /etc/passwd   then   ls -i /etc/passwd   and compare the numbers.
+#include "common.h"
 #include "dirwalk.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,12 +20,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static const char *wanted;     // the file name looked for among the records
-static unsigned long long ino; // its inode number, from its own status
+// The one way a system call's failure ends the program: perror with what failed, exit 1.
+[[noreturn]] static void fail(const char *what) {
+    perror(what);
+    exit(1);
+}
 
-static void match(const char *name) {
-    if (strcmp(name, wanted) == 0) {
-        printf("ino : %llu     ", ino);
+// What the walk looks for: the file's name and, to print at a match, its inode number.
+struct wanted_file {
+    const char *name;
+    unsigned long long ino; // from the file's own status
+};
+
+// The visit step of the walk: context is the wanted_file.
+static void match(const char *name, void *context) {
+    const wanted_file *wanted = static_cast<const wanted_file *>(context);
+    if (strcmp(name, wanted->name) == 0) {
+        printf("ino : %llu     ", wanted->ino);
         printf("path: %s\n", name);
     }
 }
@@ -32,39 +45,28 @@ static void match(const char *name) {
 // parent_fd, and searches dir_fd's records for it.
 static void dir_lookup(int parent_fd, const char *dirname, int dir_fd, const char *filename) {
     struct stat st;
-    if (fstatat(parent_fd, dirname, &st, AT_SYMLINK_NOFOLLOW) < 0) {
-        perror(dirname);
-        exit(1);
-    }
+    if (fstatat(parent_fd, dirname, &st, AT_SYMLINK_NOFOLLOW) < 0)
+        fail(dirname);
     bool is_dir = S_ISDIR(st.st_mode);
-    if (!is_dir)
+    if (!is_dir) // the trailing blank is part of the message as it has always read
         fprintf(stderr, "%s is not directory \n", dirname);
-    if (fstatat(dir_fd, filename, &st, AT_SYMLINK_NOFOLLOW) < 0) {
-        perror(filename);
-        exit(1);
-    }
+    if (fstatat(dir_fd, filename, &st, AT_SYMLINK_NOFOLLOW) < 0)
+        fail(filename);
     if (!S_ISREG(st.st_mode)) {
-        fprintf(stderr, "%s is not filename \n", filename);
+        fprintf(stderr, "%s is not filename \n", filename); // the same trailing blank
         exit(1);
     }
     if (!is_dir)
         exit(1); // said above; the directory is not searched
     int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY);
-    if (fd < 0) {
-        perror(dirname);
-        exit(1);
-    }
+    if (fd < 0)
+        fail(dirname);
     char *buf = static_cast<char *>(malloc(DIRBUF_SIZE));
-    if (buf == nullptr) {
-        perror("memory");
-        exit(1);
-    }
-    wanted = filename;
-    ino = st.st_ino;
-    if (dir_walk(fd, buf, match) < 0) {
-        perror(dirname);
-        exit(1);
-    }
+    if (buf == nullptr)
+        fail("memory");
+    wanted_file wanted = {filename, st.st_ino};
+    if (dir_walk(fd, buf, match, &wanted) < 0)
+        fail(dirname);
     close(fd);
     free(buf);
 }
@@ -75,10 +77,8 @@ static void dir_lookup(int parent_fd, const char *dirname, int dir_fd, const cha
 // name, exit 1.
 static int open_searchable(int dir_fd, const char *name) {
     int fd = openat(dir_fd, name, O_PATH | O_DIRECTORY);
-    if (fd < 0 || faccessat(fd, ".", X_OK, AT_EACCESS) < 0) {
-        perror(name);
-        exit(1);
-    }
+    if (fd < 0 || faccessat(fd, ".", X_OK, AT_EACCESS) < 0)
+        fail(name);
     return fd;
 }
 
@@ -90,14 +90,18 @@ static int enter(int dir_fd, const char *name) {
     return fd;
 }
 
-static void usage(const char *program) {
-    fprintf(stderr, "Usage: %s dirname/filename\n", program);
-    exit(1);
-}
+// The usage line, with the name the program was started by.
+static const char usage_format[] = "Usage: %s dirname/filename\n";
 
 int main(int argc, char *argv[]) {
-    if (argc != 2)
-        usage(argv[0]);
+    check_stdout_at_exit("inode-find");
+    char usage[PATH_MAX + sizeof usage_format];
+    snprintf(usage, sizeof usage, usage_format, argv[0]);
+    answer_help(argc, argv, usage);
+    if (argc != 2) {
+        fputs(usage, stderr);
+        return 1;
+    }
     char *path = argv[1];
     bool absolute = path[0] == '/';
     if (absolute)
@@ -106,8 +110,10 @@ int main(int argc, char *argv[]) {
     if (len > 0 && path[len - 1] == '/')
         path[len - 1] = '\0'; // a trailing slash names the same file
     char *filename = strrchr(path, '/');
-    if (filename == nullptr)
-        usage(argv[0]); // no directory before the file name
+    if (filename == nullptr) { // no directory before the file name
+        fputs(usage, stderr);
+        return 1;
+    }
     *filename++ = '\0';
 
     // path now holds the directories, split in place: enter all but the last one, whose own

@@ -6,52 +6,57 @@
 //
 // Usage: longlist-dir path
 // Try:   mkdir -p d; longlist-dir d   shows only . and ..; add files and watch the record order.
+#include "common.h"
 #include "dirwalk.h"
 #include "lsline.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-ls_style listing = {false, false};
+// Links are shown, and only a link's line ends with a blank before the newline.
+static const ls_style entries = {.follow_links = false, .blank_before_newline = false};
 
-static int dir_fd; // the directory being listed
-
-static void list_entry(const char *name) {
-    ls_l(dir_fd, name);
+// The visit step of the walk: context is the descriptor of the directory being listed.
+static void list_entry(const char *name, void *context) {
+    ls_l(*static_cast<int *>(context), name, entries);
 }
 
+static void list_directory(const char *path) {
+    int dir_fd = open(path, O_RDONLY | O_DIRECTORY);
+    if (dir_fd < 0)
+        ls_fail(path);
+    char *buf = static_cast<char *>(malloc(DIRBUF_SIZE));
+    if (buf == nullptr)
+        ls_fail("memory");
+    if (dir_walk(dir_fd, buf, list_entry, &dir_fd) < 0)
+        ls_fail(path);
+    close(dir_fd);
+    free(buf);
+}
+
+// The usage line with the name the program was started by. Its odd bytes are the ones students
+// have always seen: "%%" prints one percent sign, and a blank stands before the newline.
+static const char usage_format[] = "Usage:%% %s filename \n";
+
 int main(int argc, char *argv[]) {
+    check_stdout_at_exit("longlist-dir");
+    char usage[PATH_MAX + sizeof usage_format];
+    snprintf(usage, sizeof usage, usage_format, argv[0]);
+    answer_help(argc, argv, usage);
     if (argc != 2) {
-        fprintf(stderr, "Usage:%% %s filename \n", argv[0]);
+        fputs(usage, stderr);
         return 1;
     }
     struct stat st;
-    if (lstat(argv[1], &st) < 0) {
-        perror(argv[1]);
-        return 1;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        ls_l(AT_FDCWD, argv[1]);
-        return 0;
-    }
-    dir_fd = open(argv[1], O_RDONLY | O_DIRECTORY);
-    if (dir_fd < 0) {
-        perror(argv[1]);
-        return 1;
-    }
-    char *buf = static_cast<char *>(malloc(DIRBUF_SIZE));
-    if (buf == nullptr) {
-        perror("memory");
-        return 1;
-    }
-    if (dir_walk(dir_fd, buf, list_entry) < 0) {
-        perror(argv[1]);
-        return 1;
-    }
-    close(dir_fd);
-    free(buf);
+    if (lstat(argv[1], &st) < 0)
+        ls_fail(argv[1]);
+    if (S_ISDIR(st.st_mode))
+        list_directory(argv[1]);
+    else
+        ls_l(AT_FDCWD, argv[1], entries);
     return 0;
 }

@@ -5,18 +5,28 @@
 //
 // Usage: longlist-link filename
 // Try:   ln -sf /etc/passwd pw; longlist-link pw   the size is the length of "/etc/passwd".
+#include "common.h"
 #include "lsline.h"
 
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 
-ls_style listing = {false, true};
+static const ls_style links_shown = {.follow_links = false, .blank_before_newline = true};
+
+// The usage line with the name the program was started by. Its odd bytes are the ones students
+// have always seen: "%%" prints one percent sign, and a blank stands before the newline.
+static const char usage_format[] = "Usage:%% %s filename \n";
 
 int main(int argc, char *argv[]) {
+    check_stdout_at_exit("longlist-link");
+    char usage[PATH_MAX + sizeof usage_format];
+    snprintf(usage, sizeof usage, usage_format, argv[0]);
+    answer_help(argc, argv, usage);
     if (argc != 2) {
-        fprintf(stderr, "Usage:%% %s filename \n", argv[0]);
+        fputs(usage, stderr);
         return 1;
     }
-    ls_l(AT_FDCWD, argv[1]);
+    ls_l(AT_FDCWD, argv[1], links_shown);
     return 0;
 }

@@ -5,18 +5,28 @@
 //
 // Usage: longlist filename
 // Try:   ln -sf /etc/passwd pw; longlist pw   then   longlist-link pw   and compare the two lines.
+#include "common.h"
 #include "lsline.h"
 
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 
-ls_style listing = {true, false};
+static const ls_style links_followed = {.follow_links = true, .blank_before_newline = false};
+
+// The usage line with the name the program was started by. Its odd bytes are the ones students
+// have always seen: "%%" prints one percent sign, and a blank stands before the newline.
+static const char usage_format[] = "Usage:%% %s filename \n";
 
 int main(int argc, char *argv[]) {
+    check_stdout_at_exit("longlist");
+    char usage[PATH_MAX + sizeof usage_format];
+    snprintf(usage, sizeof usage, usage_format, argv[0]);
+    answer_help(argc, argv, usage);
     if (argc != 2) {
-        fprintf(stderr, "Usage:%% %s filename \n", argv[0]);
+        fputs(usage, stderr);
         return 1;
     }
-    ls_l(AT_FDCWD, argv[1]);
+    ls_l(AT_FDCWD, argv[1], links_followed);
     return 0;
 }

@@ -17,6 +17,11 @@ static const char *const month[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 static const char perm_template[] = "rwxrwxrwx";
 static const mode_t perm_mask[] = {0400, 0200, 0100, 040, 020, 010, 04, 02, 01};
 
+void ls_fail(const char *what) {
+    perror(what);
+    exit(1);
+}
+
 void uid_print(uid_t uid) {
     struct passwd *pw = getpwuid(uid);
     if (pw != nullptr)
@@ -30,15 +35,11 @@ void uid_print(uid_t uid) {
 static char *link_target(int dirfd, const char *name) {
     for (size_t size = 256;; size *= 2) {
         char *buf = static_cast<char *>(malloc(size));
-        if (buf == nullptr) {
-            perror("memory");
-            exit(1);
-        }
+        if (buf == nullptr)
+            ls_fail("memory");
         ssize_t n = readlinkat(dirfd, name, buf, size);
-        if (n < 0) {
-            perror(name);
-            exit(1);
-        }
+        if (n < 0)
+            ls_fail(name);
         if (static_cast<size_t>(n) < size) {
             buf[n] = '\0';
             return buf;
@@ -47,12 +48,10 @@ static char *link_target(int dirfd, const char *name) {
     }
 }
 
-void ls_l(int dirfd, const char *name) {
+void ls_l(int dirfd, const char *name, const ls_style &style) {
     struct stat st;
-    if (fstatat(dirfd, name, &st, listing.follow_links ? 0 : AT_SYMLINK_NOFOLLOW) < 0) {
-        perror(name);
-        exit(1);
-    }
+    if (fstatat(dirfd, name, &st, style.follow_links ? 0 : AT_SYMLINK_NOFOLLOW) < 0)
+        ls_fail(name);
     bool is_link = S_ISLNK(st.st_mode);
     char *target = is_link ? link_target(dirfd, name) : nullptr;
 
@@ -88,7 +87,7 @@ void ls_l(int dirfd, const char *name) {
     if (is_link) {
         printf("%s -> %s \n", name, target);
         free(target);
-    } else if (listing.blank_before_newline) {
+    } else if (style.blank_before_newline) {
         printf("%s \n", name);
     } else {
         printf("%s\n", name);

@@ -5,32 +5,42 @@
 //
 // Usage: passthru
 // Try:   passthru < /etc/passwd | wc -c   then   strace -e read,write passthru < /etc/passwd
+#include "common.h"
 #include "copyio.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
+// The one way the program fails: perror with what failed ("stdin" or "stdout"), exit 1.
+[[noreturn]] static void fail(const char *what) {
+    perror(what);
+    exit(1);
+}
+
 static void stdio_thru() {
     char buf[BLOCK_SIZE];
     ssize_t n;
-    while ((n = read_block(0, buf, sizeof buf)) > 0) {
-        if (write_all(1, buf, static_cast<size_t>(n)) < 0) {
-            perror("stdout");
-            exit(1);
-        }
-    }
-    if (n < 0) {
-        perror("stdin");
-        exit(1);
-    }
+    while ((n = read_block(0, buf, sizeof buf)) > 0)
+        if (!write_all(1, buf, static_cast<size_t>(n)))
+            fail("stdout");
+    if (n < 0)
+        fail("stdin");
     close(0);
     close(1);
 }
 
+// The usage line, with the name the program was started by.
+static const char usage_format[] = "Usage: %s\n";
+
 int main(int argc, char *argv[]) {
+    check_stdout_at_exit("passthru");
+    char usage[PATH_MAX + sizeof usage_format];
+    snprintf(usage, sizeof usage, usage_format, argv[0]);
+    answer_help(argc, argv, usage);
     if (argc != 1) {
-        fprintf(stderr, "Usage: %s\n", argv[0]);
+        fputs(usage, stderr);
         return 1;
     }
     stdio_thru();

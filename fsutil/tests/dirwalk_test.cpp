@@ -15,10 +15,9 @@ namespace {
 
 using namespace demo_test;
 
-std::multiset<std::string> visited;
-
-void remember(const char *name) {
-    visited.insert(name);
+// The visit step: context is the multiset that collects the names.
+void remember(const char *name, void *context) {
+    static_cast<std::multiset<std::string> *>(context)->insert(name);
 }
 
 TEST(DirWalk, VisitsEveryEntryOnceAcrossManyBatches) {
@@ -55,8 +54,8 @@ TEST(DirWalk, VisitsEveryEntryOnceAcrossManyBatches) {
     EXPECT_GT(batches, 5);
 
     ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-    visited.clear();
-    EXPECT_EQ(dir_walk(fd, buf.data(), remember), 0);
+    std::multiset<std::string> visited;
+    EXPECT_EQ(dir_walk(fd, buf.data(), remember, &visited), 0);
     EXPECT_EQ(visited, expected);
     close(fd);
 }
@@ -69,9 +68,9 @@ TEST(DirWalk, AFailedReadEndsTheWalkAsAFailure) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(rmdir(dir.file("gone").c_str()), 0);
     std::vector<char> buf(DIRBUF_SIZE);
-    visited.clear();
+    std::multiset<std::string> visited;
     errno = 0;
-    EXPECT_EQ(dir_walk(fd, buf.data(), remember), -1);
+    EXPECT_EQ(dir_walk(fd, buf.data(), remember, &visited), -1);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_TRUE(visited.empty());
     close(fd);
@@ -79,8 +78,9 @@ TEST(DirWalk, AFailedReadEndsTheWalkAsAFailure) {
     write_file(dir.file("plain"), "not a directory");
     fd = open(dir.file("plain").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(dir_walk(fd, buf.data(), remember), -1);
+    EXPECT_EQ(dir_walk(fd, buf.data(), remember, &visited), -1);
     EXPECT_EQ(errno, ENOTDIR);
+    EXPECT_TRUE(visited.empty());
     close(fd);
 }
 
