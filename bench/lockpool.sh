@@ -8,9 +8,11 @@
 # the pages in, is left out. The two take turns for six rounds of 20 passes each; the result is
 # the median of the six rounds' ratios, so that a burst of other work on the machine during one
 # round does not decide it.
-# Usage: bench/lockpool.sh [build-dir]
+# Usage: bench/lockpool.sh [build-dir], from any folder; the build is the project's build/ unless
+# another is named.
 set -euo pipefail
-build=${1:-build}
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build=${1:-$root/build}
 bin="$build/bin/lockpool"
 [ -x "$bin" ] || { echo "build first: $bin not found" >&2; exit 1; }
 tmp=$(mktemp -d)

@@ -2,9 +2,11 @@
 # Copies a 1 GiB file with cp, mapcopy and mapcopy-advise, taking turns, three times each, and
 # prints each program's median time and its ratio to cp's. Every copy goes to a new destination,
 # which is removed before the next run; the source stays in the page cache after the first read.
-# Needs about 2 GiB free under TMPDIR (or /tmp). Usage: bench/mapcopy.sh [build-dir]
+# Needs about 2 GiB free under TMPDIR (or /tmp). Usage: bench/mapcopy.sh [build-dir], from any
+# folder; the build is the project's build/ unless another is named.
 set -euo pipefail
-build=${1:-build}
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build=${1:-$root/build}
 for p in mapcopy mapcopy-advise; do
     [ -x "$build/bin/$p" ] || { echo "build first: $build/bin/$p not found" >&2; exit 1; }
 done

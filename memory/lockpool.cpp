@@ -6,9 +6,12 @@
 //
 // Usage: lockpool N      (N nonzero: lock the memory; 0: do not)
 //        lockpool -h|--help
-// Try:   lockpool 1 2>/dev/null & sleep 1; grep VmLck /proc/$!/status; kill $!
-//        and then the same with lockpool 0. As a normal user, (ulimit -l 1024; lockpool 1)
-//        fails: the limit is below 100 MiB.
+// Try:   lockpool 0 2>/dev/null & sleep 1; grep VmLck /proc/$!/status; kill $!
+//        (0 kB locked), then the same with lockpool 1 where 100 MiB may be locked (as root,
+//        or under a ulimit -l above 102404): a little over 102400 kB. Under a smaller limit
+//        (ulimit -l 1024; lockpool 1) fails at "pool mlock". Root is not bound by the limit:
+//        as root, (ulimit -l 1024; setpriv --bounding-set -ipc_lock lockpool 1) drops the
+//        capability that frees it from the limit, and fails the same way.
 #include "common.h"
 
 #include <cerrno>
