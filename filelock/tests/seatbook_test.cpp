@@ -1,5 +1,7 @@
 // Runs the seatbook programs as real processes against the two data files in a temporary
-// directory of their own, alone, in sequence and many at once, and compares their messages.
+// directory of their own, alone, in sequence and many at once, and compares their messages; and
+// their command line: -h/--help and a standard output that cannot be written.
+#include "cli_checks.h"
 #include "test_support.h"
 
 #include <algorithm>
@@ -483,6 +485,54 @@ TEST(Seatbook, HoldPairBlocksEachOtherUntilKilled) {
     expect_counts(dir, "1\n", "1\n", "after the kill");
 }
 
+TEST(Seatbook, InterruptingOneOfTheDeadlockedPairLetsTheOtherThrough) {
+    // Ctrl-C in one terminal: that process ends, its locks with it, and the other one takes the
+    // lock that it was waiting for and completes its booking. Each was interrupted in one run.
+    const program_info &one = programs[3], &two = programs[4];
+    concurrently(2, [&one, &two](size_t interrupted) {
+        SCOPED_TRACE(interrupted == 0 ? "seatbook-hold-two interrupted"
+                                      : "seatbook-hold-one interrupted");
+        temp_dir dir;
+        put_counts(dir, "5\n", "5\n");
+        double start = now();
+        std::vector<child_process> pair = {start_in(dir, two)};
+        while (!locked_by_other(dir.file(rooms)) && now() - start < 10)
+            usleep(20000);
+        if (!locked_by_other(dir.file(rooms))) {
+            ADD_FAILURE() << "seatbook-hold-two never took the room lock";
+            kill_program(pair[0]);
+            return;
+        }
+        pair.push_back(start_in(dir, one));
+        const pid_t pids[2] = {pair[0].pid, pair[1].pid};
+        auto both_reserved_one = [](const std::vector<timed_line> &lines) {
+            return lines.size() >= 2;
+        };
+        auto lines = watch(pair, start, 20, both_reserved_one);
+        if (lines.size() != 2) {
+            ADD_FAILURE() << "the pair did not reach the deadlock";
+            for (auto &c : pair)
+                kill_program(c);
+            return;
+        }
+        kill(pids[interrupted], SIGINT);
+        lines = watch(pair, start, 20, nullptr, lines);
+        run_result stopped = finish_program(pair[interrupted], "", 10);
+        run_result through = finish_program(pair[1 - interrupted], "", 10);
+        EXPECT_EQ(stopped.signal, SIGINT) << describe(stopped);
+        EXPECT_TRUE(through.exited && through.exit_code == 0) << describe(through);
+        const program_info &other = interrupted == 0 ? one : two;
+        EXPECT_EQ(text_of(lines, 1 - interrupted),
+                  messages(other, pids[1 - interrupted],
+                           {"reserve " + other.locked_first, "reserve " + locked_second(other)}));
+        // Three places of four: the interrupted one keeps the place it had, and only that.
+        if (interrupted == 0)
+            expect_counts(dir, "4\n", "3\n", "after seatbook-hold-two was interrupted");
+        else
+            expect_counts(dir, "3\n", "4\n", "after seatbook-hold-one was interrupted");
+    });
+}
+
 TEST(Seatbook, EveryOtherPairRunsThroughAndCopiesOfTwoSerialise) {
     std::vector<std::pair<size_t, size_t>> pairs;
     for (size_t a = 0; a < std::size(programs); ++a)
@@ -543,6 +593,48 @@ TEST(Seatbook, FailedWriteIsReportedInsteadOfTheReservation) {
         EXPECT_EQ(r.err, message(p, pid, "can't write " + p.locked_first + ": " + strerror(EFBIG)));
         expect_counts(dir, "4\n", "4\n", "after the failed write");
     });
+}
+
+TEST(Seatbook, HelpPrintsTheUsageAndTakesNoLock) {
+    for (const auto &p : programs) {
+        SCOPED_TRACE(p.name);
+        std::string usage = expect_help_only(p.name);
+        EXPECT_TRUE(usage.starts_with(std::string("Usage: ") + p.name + " ")) << usage;
+        // Beside data files whose locks the test holds: a program that reached for a lock would
+        // wait until the run's time-out.
+        temp_dir dir;
+        put_counts(dir, "5\n", "5\n");
+        held_lock seat_lock(dir.file(seats)), room_lock(dir.file(rooms));
+        run_options opts;
+        opts.cwd = dir.path;
+        opts.timeout_seconds = 10;
+        run_result r = run_program({bin_path(p.name), "--help"}, "", opts);
+        EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
+        EXPECT_EQ(r.out, usage);
+        EXPECT_EQ(r.err, "");
+        expect_counts(dir, "5\n", "5\n", "after --help");
+    }
+}
+
+TEST(Seatbook, StandardOutputOnAFullDeviceFailsOnlyTheUsage) {
+    // The messages go to standard error: with standard output on a full device a run loses
+    // nothing and succeeds.
+    temp_dir dir;
+    put_counts(dir, "5\n", "5\n");
+    run_options opts;
+    opts.cwd = dir.path;
+    run_result r = run_with_full_stdout({bin_path(base.name)}, "", opts);
+    EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
+    EXPECT_TRUE(r.err.ends_with(" reserve " + rooms + "\n")) << r.err;
+    expect_counts(dir, "4\n", "4\n", "after a run with standard output on /dev/full");
+    // The usage is the one thing that the programs write on standard output.
+    for (const auto &p : programs) {
+        SCOPED_TRACE(p.name);
+        run_result help = run_with_full_stdout({bin_path(p.name), "-h"}, "", opts);
+        EXPECT_TRUE(help.exited && help.exit_code == 1) << describe(help);
+        EXPECT_EQ(help.err, std::string(p.name) + ": stdout: No space left on device\n");
+    }
+    expect_counts(dir, "4\n", "4\n", "after -h");
 }
 
 } // namespace
