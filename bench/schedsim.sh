@@ -11,6 +11,13 @@
 # schedsim on list a with `LC_ALL=C sort -s -n -k5,5 --parallel=1` of the same list, timed side by
 # side in this run; it should stay at 1.0 or below. Times are processor time (user + system), the
 # best of three runs, so that other work on the machine disturbs them little.
+#
+# Then the textbook mode (-a): 1,000,000 tasks in random order, arrival times at random from 0 to
+# 100 n - 1 (so that the processor is busy about as long as it is offered work, with queues that
+# grow and drain), lengths 1..200, priorities (and tickets) 1..100, under each of the eight
+# policies with the default quantum of 80. For each it prints the lines printed (arrivals, slices,
+# idle stretches, report), the time per line and the ratio of that to list a's at 1,000,000 tasks
+# in the table above; each should stay within 3.
 # Usage: bench/schedsim.sh [build-dir]
 set -euo pipefail
 build=${1:-build}
@@ -60,5 +67,26 @@ for n in 10000 100000 1000000; do
         -v d="${per_line[d]}" -v ta="$ta" -v ts="$tsort" 'BEGIN {
         printf "%10d %11.1f %11.1f %11.1f %11.1f %6.2f %6.2f %6.2f %7.2f\n", n, a, b, c, d,
                b / a, c / a, d / a, ta / ts }'
+    [ "$n" = 1000000 ] && a_million=${per_line[a]}
     unset per_line
+done
+
+generate_arrivals() { # n
+    awk -v n="$1" 'BEGIN {
+        srand(11)
+        for (i = 0; i < n; i++)
+            printf "n %d T%d %d %d\n", int(rand() * 100 * n), i, 1 + int(rand() * 200),
+                   1 + int(rand() * 100)
+    }'
+}
+
+n=1000000
+generate_arrivals "$n" > "$tmp/arrivals"
+echo
+printf '%10s %11s %11s %6s\n' "-a policy" lines "ns/line" "/a"
+for policy in fifo sjf pri rr stcf mlfq lottery stride; do
+    lines=$("$bin" -a -p "$policy" "$tmp/arrivals" | wc -l)
+    t=$(cpu_seconds "$bin" -a -p "$policy" "$tmp/arrivals")
+    awk -v p="$policy" -v l="$lines" -v t="$t" -v a="$a_million" 'BEGIN {
+        printf "%10s %11d %11.1f %6.2f\n", p, l, t / l * 1e9, t / l * 1e9 / a }'
 done
