@@ -227,16 +227,16 @@ static bool idle(tb_run *r) {
     bool arrival;
     if (!next_event(r, &when, &t, &arrival))
         return false;
-    put_number(r->sink, r->now);
-    put_text(r->sink, "\tidle for ");
-    put_number(r->sink, when - r->now);
-    put(r->sink, "\n", 1);
     if (r->o->explain) {
         if (arrival)
             tb_say(r, r->now, "idle until %s arrives at %" PRId64, r->task[t].name, when);
         else
             tb_say(r, r->now, "idle until %s's I/O ends at %" PRId64, r->task[t].name, when);
     }
+    put_number(r->sink, r->now);
+    put_text(r->sink, "\tidle for ");
+    put_number(r->sink, when - r->now);
+    put(r->sink, "\n", 1);
     // Boosts while idle find every queue empty; only tasks in I/O feel them, when they come back
     // (one boost does for all).
     if (r->next_boost >= 0 && r->next_boost < when) {

@@ -103,8 +103,8 @@ static void say_first(tb_run *r, const tb_queue *q, int t, const char *runs) {
     if (q->head < 0)
         tb_say(r, r->now, "%s %s: the only ready task", k->name, runs);
     else
-        tb_say(r, r->now, "%s %s: first in the ready queue (since %d; next %s, since %d)", k->name,
-               runs, k->joined, r->task[q->head].name, r->task[q->head].joined);
+        tb_say(r, r->now, "%s %s: first in the ready queue (queued at %d; next %s, queued at %d)",
+               k->name, runs, k->joined, r->task[q->head].name, r->task[q->head].joined);
 }
 
 // fifo: the ready queue in order of joining; the first runs until it finishes or starts I/O.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <sstream>
@@ -387,6 +389,154 @@ TEST(Lottery, RandomRunsKeepTheRules) {
         figures f = read_trace(out);
         EXPECT_EQ(f.waiting, wait / static_cast<int64_t>(w.tasks.size()));
         EXPECT_EQ(f.turnaround, turnaround / static_cast<int64_t>(w.tasks.size()));
+    }
+}
+
+// --explain: a "#" line for every decision
+
+std::vector<std::string> explain_lines(const std::string &out) {
+    std::vector<std::string> lines;
+    for (const std::string &l : split_lines(out))
+        if (l.rfind("#", 0) == 0)
+            lines.push_back(l);
+    return lines;
+}
+
+std::string without_explain_lines(const std::string &out) {
+    std::string kept;
+    for (const std::string &l : split_lines(out))
+        if (l.rfind("#", 0) != 0)
+            kept += l + "\n";
+    return kept;
+}
+
+struct explain_case {
+    const char *what;
+    std::vector<std::string> args;
+    const char *tasks;
+    std::vector<std::string> lines;
+};
+
+TEST(TextbookExplain, EachDecisionNamesItsRule) {
+    const char *four = "n 0 A 3 2\nn 1 B 2 1\nn 1 C 2 3 1 2\nn 9 D 1 1\n";
+    const char *three = "n 0 A 6 3\nn 2 B 2 1 1 1\nn 3 C 1 3\n";
+    const explain_case cases[] = {
+        {"fifo: the order of joining; idle until an I/O ends",
+         {"-p", "fifo"},
+         four,
+         {"# 0: A runs: the only ready task",
+          "# 3: B runs: first in the ready queue (queued at 1; next C, queued at 1)",
+          "# 5: C runs: the only ready task", "# 6: idle until C's I/O ends at 8",
+          "# 8: C runs: the only ready task", "# 9: D runs: the only ready task"}},
+        {"sjf: a tie of lengths goes to the task earlier in the list",
+         {"-p", "sjf"},
+         four,
+         {"# 0: A runs: the only ready task",
+          "# 3: B runs: shortest remaining length (2 = 2 of C; earlier in the list)",
+          "# 5: C runs: the only ready task", "# 6: idle until C's I/O ends at 8",
+          "# 8: C runs: the only ready task", "# 9: D runs: the only ready task"}},
+        {"pri",
+         {"-p", "pri"},
+         four,
+         {"# 0: A runs: the only ready task", "# 3: B runs: smallest priority number (1 < 3 of C)",
+          "# 5: C runs: the only ready task", "# 6: idle until C's I/O ends at 8",
+          "# 8: C runs: the only ready task", "# 9: D runs: the only ready task"}},
+        {"rr: the quantum, the queue, and idle until an arrival",
+         {"-p", "rr", "-q", "2"},
+         four,
+         {"# 0: A runs for at most 2: the only ready task",
+          "# 2: B runs for at most 2: first in the ready queue (queued at 1; next C, queued at 1)",
+          "# 4: C runs for at most 2: first in the ready queue (queued at 1; next A, queued at 2)",
+          "# 5: A runs for at most 2: the only ready task", "# 6: idle until C's I/O ends at 7",
+          "# 7: C runs for at most 2: the only ready task", "# 8: idle until D arrives at 9",
+          "# 9: D runs for at most 2: the only ready task"}},
+        {"stcf: a preemption, then the shortest each time",
+         {"-p", "stcf"},
+         three,
+         {"# 0: A runs: the only ready task",
+          "# 2: B preempts A: shorter remaining time (2 < 4 of A)",
+          "# 2: B runs: shortest remaining time (2 < 4 of A)",
+          "# 3: C runs: shortest remaining time (1 < 4 of A)",
+          "# 4: B runs: shortest remaining time (1 < 4 of A)", "# 5: A runs: the only ready task"}},
+        {"mlfq: moving down, a task back from I/O preempting, the rest of a quantum",
+         {"-p", "mlfq", "-q", "10"},
+         "n 0 H 30 1\nn 0 I 2 1 1 9\n",
+         {"# 0: H runs: first in level 0, the highest with a ready task (10 of its quantum left)",
+          "# 10: H moves down to level 1: allotment used",
+          "# 10: I runs: first in level 0, the highest with a ready task (10 of its quantum left)",
+          "# 11: H runs: first in level 1, the highest with a ready task (10 of its quantum left)",
+          "# 20: I preempts H: it joins level 0, above level 1",
+          "# 20: I runs: first in level 0, the highest with a ready task (9 of its quantum left)",
+          "# 21: H runs: first in level 1, the highest with a ready task (1 of its quantum left)",
+          "# 22: H moves down to level 2: allotment used",
+          "# 22: H runs: first in level 2, the highest with a ready task (10 of its quantum "
+          "left)"}},
+        {"mlfq: a boost while the only task is in I/O renews its quantum",
+         {"-p", "mlfq", "-q", "2", "--levels", "2", "--boost", "5"},
+         "n 0 A 2 1 1 10\n",
+         {"# 0: A runs: first in level 0, the highest with a ready task (2 of its quantum left)",
+          "# 1: idle until A's I/O ends at 11", "# 10: boost: all tasks to level 0",
+          "# 11: A runs: first in level 0, the highest with a ready task (2 of its quantum left)"}},
+        {"stride: a task that joins takes the smallest pass waiting",
+         {"-p", "stride", "-q", "2"},
+         three,
+         {"# 0: A runs: the only ready task",
+          "# 2: B joins with pass 3333, the smallest waiting (its own was 0)",
+          "# 2: A runs: smallest pass (3333 = 3333 of B; arrived at 0 < 2)",
+          "# 3: C joins with pass 3333, the smallest waiting (its own was 0)",
+          "# 4: B runs: smallest pass (3333 = 3333 of C; arrived at 2 < 3)",
+          "# 5: C runs: smallest pass (3333 < 6666 of A)",
+          "# 6: A runs: smallest pass (6666 < 13333 of B)", "# 8: B runs: the only ready task"}},
+    };
+    for (const explain_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"-a", "--explain"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(explain_lines(trace(args, c.tasks)), c.lines);
+    }
+}
+
+// Each draw names a ticket that lies in the range of the task that then runs, and the number of
+// tickets of the tasks ready then.
+TEST(TextbookExplain, LotteryNamesTheWinningTicket) {
+    const std::string tasks = "n 0 A 6 3\nn 2 B 4 1 1 1\nn 3 C 3 4\n";
+    std::string out = trace({"-a", "--explain", "-p", "lottery", "-q", "2", "--seed", "9"}, tasks);
+    std::vector<std::string> lines = split_lines(out);
+    int draws = 0;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        char name[8], holder[8];
+        long time = 0, ticket = 0, total = 0, first = 0, last = 0;
+        if (sscanf(lines[i].c_str(),
+                   "# %ld: %7s runs: ticket %ld of %ld drawn (%7s holds %ld to %ld)", &time, name,
+                   &ticket, &total, holder, &first, &last) != 7)
+            continue;
+        ++draws;
+        EXPECT_STREQ(name, holder);
+        EXPECT_LE(first, ticket);
+        EXPECT_LE(ticket, last);
+        EXPECT_LT(last, total);
+        EXPECT_EQ(lines[i + 1].rfind(std::to_string(time) + "\t" + name + ": ", 0), 0u)
+            << lines[i + 1];
+    }
+    EXPECT_GE(draws, 6);
+}
+
+// The "#" lines are only added: without them the trace is the trace without --explain.
+TEST(TextbookExplain, TheTraceStaysTheSame) {
+    std::mt19937 rng(51);
+    for (const char *policy : {"fifo", "sjf", "pri", "rr", "stcf", "mlfq", "stride", "lottery"}) {
+        SCOPED_TRACE(policy);
+        for (int i = 0; i < 25 / sanitizer_slowdown; ++i) {
+            workload w =
+                random_workload(rng, strcmp(policy, "lottery") == 0 ? "stride" : policy, true);
+            w.args[1] = policy;
+            std::string input = task_lines(w.tasks);
+            std::string plain = trace(w.args, input);
+            w.args.push_back("--explain");
+            std::string explained = trace(w.args, input);
+            ASSERT_EQ(without_explain_lines(explained), plain) << describe_workload(w);
+            ASSERT_NE(explained, plain) << describe_workload(w); // every run chooses a task
+        }
     }
 }
 
