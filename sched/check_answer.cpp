@@ -1,0 +1,157 @@
+// schedcheck: reading the student's answer, a line at a time, each line split into the words
+// between its blanks.
+#include "check_answer.h"
+
+#include "common.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+static const char want[] = "want START NAME LENGTH or NAME RESPONSE TURNAROUND WAITING";
+
+[[noreturn]] static void bad_line(const check_answer *a, int line, const char *what) {
+    check_failed("%s line %d: %s", a->file.c_str(), line, what);
+}
+
+static std::string read_whole(const char *file) {
+    bool standard_input = strcmp(file, "-") == 0;
+    FILE *f = standard_input ? stdin : fopen(file, "r");
+    if (f == nullptr)
+        check_failed("%s: %s", file, strerror(errno));
+    std::string text;
+    char buf[1 << 16];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, got);
+    if (ferror(f))
+        check_failed("%s: %s", file, strerror(errno));
+    if (!standard_input)
+        fclose(f);
+    return text;
+}
+
+static std::vector<std::string> words_of(const std::string &line) {
+    std::vector<std::string> words;
+    static const char blanks[] = " \t\r\v\f";
+    size_t at = line.find_first_not_of(blanks);
+    while (at != std::string::npos) {
+        size_t end = line.find_first_of(blanks, at);
+        words.push_back(line.substr(at, end == std::string::npos ? end : end - at));
+        at = line.find_first_not_of(blanks, end);
+    }
+    return words;
+}
+
+// A whole number from 0 to INT_MAX.
+static bool number(const std::string &word, long *value) {
+    return parse_decimal(word.c_str(), 0, INT_MAX, value);
+}
+
+// A figure: a number, or "-" (-1).
+static bool figure_value(const std::string &word, long *value) {
+    if (word == "-") {
+        *value = -1;
+        return true;
+    }
+    return number(word, value);
+}
+
+static int task_named(const check_run *run, const std::string &name) {
+    auto found = run->by_name.find(name);
+    return found == run->by_name.end() ? -1 : found->second;
+}
+
+// "average waiting time = N", "average turn around time = N" (or turnaround), "average response
+// time = N".
+static bool read_average(check_answer *a, const std::vector<std::string> &w, int line) {
+    std::string words;
+    for (size_t i = 1; i + 2 < w.size(); ++i)
+        words += w[i] + " ";
+    int which = words == "waiting time "                                      ? WAITING
+                : words == "turn around time " || words == "turnaround time " ? TURNAROUND
+                : words == "response time "                                   ? RESPONSE
+                                                                              : -1;
+    long value = 0;
+    if (which < 0 || w[w.size() - 2] != "=" || !number(w.back(), &value))
+        return false;
+    if (a->average_line[which] != 0) {
+        char what[100];
+        snprintf(what, sizeof what, "this average is on line %d too", a->average_line[which]);
+        bad_line(a, line, what);
+    }
+    a->average[which] = value;
+    a->average_line[which] = line;
+    return true;
+}
+
+static bool read_figures(check_answer *a, const check_run *run, const std::vector<std::string> &w,
+                         int line) {
+    check_figures f = {task_named(run, w[0]), w[0], line, {0, 0, 0}};
+    for (int i = 0; i < FIGURES; ++i)
+        if (!figure_value(w[1 + i], &f.value[i]))
+            return false;
+    for (const check_figures &g : a->figures)
+        if (f.task >= 0 && g.task == f.task) {
+            char what[100];
+            snprintf(what, sizeof what, "the figures of this task are on line %d too", g.line);
+            bad_line(a, line, what);
+        }
+    a->figures.push_back(f);
+    return true;
+}
+
+// "START NAME LENGTH", or schedsim's "START\tNAME: LENGTH"; its lines for an arrival
+// ("START NAME: arrives"), an I/O ("START NAME: io TIME"), an idle stretch ("START idle for
+// LENGTH") and the end ("END end:") are skipped, and so is "START idle LENGTH" when no task is
+// named idle.
+static bool read_slice(check_answer *a, const check_run *run, const std::vector<std::string> &w,
+                       int line) {
+    long start = 0, length = 0;
+    if (!number(w[0], &start))
+        return false;
+    if (w.size() == 2)
+        return w[1] == "end:";
+    if (w.size() == 4)
+        return (w[1] == "idle" && w[2] == "for" && number(w[3], &length)) ||
+               (w[2] == "io" && number(w[3], &length));
+    if (w.size() != 3)
+        return false;
+    if (w[2] == "arrives")
+        return true;
+    if (!number(w[2], &length))
+        return false;
+    std::string name = w[1];
+    int task = task_named(run, name);
+    if (task < 0 && name.size() > 1 && name.back() == ':' &&
+        task_named(run, name.substr(0, name.size() - 1)) >= 0)
+        task = task_named(run, name = name.substr(0, name.size() - 1));
+    if (task < 0 && name == "idle")
+        return true;
+    a->slices.push_back(
+        {static_cast<int>(start), static_cast<int>(length), task, name, line, false});
+    return true;
+}
+
+void read_answer(const char *file, const check_run *run, check_answer *a) {
+    a->file = strcmp(file, "-") == 0 ? "standard input" : file;
+    std::string text = read_whole(file);
+    int line = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        ++line;
+        size_t newline = text.find('\n', start);
+        size_t end = newline == std::string::npos ? text.size() : newline;
+        std::vector<std::string> w = words_of(text.substr(start, end - start));
+        bool read = w.empty() || w[0][0] == '#' ||
+                    (w[0] == "average" && w.size() >= 4 && read_average(a, w, line)) ||
+                    (w.size() == 4 && read_figures(a, run, w, line)) || read_slice(a, run, w, line);
+        if (!read)
+            bad_line(a, line, want);
+        start = end + 1;
+    }
+    if (a->slices.empty() && a->figures.empty() && a->average_line[WAITING] == 0 &&
+        a->average_line[TURNAROUND] == 0 && a->average_line[RESPONSE] == 0)
+        check_failed("%s: no timeline and no figures in it; %s", a->file.c_str(), want);
+}

@@ -1,0 +1,34 @@
+// schedcheck: grades a student's answer to a scheduling problem.
+//
+// The problem is a task list and schedsim's options; the answer is what the student worked out
+// on paper: the timeline, one slice a line "START NAME LENGTH", and/or each task's figures,
+// "NAME RESPONSE TURNAROUND WAITING", with the averages if they like. schedcheck runs the same
+// simulation (the schedsim program beside it, with --explain) and compares: for the timeline it
+// shows the first stretch that differs with schedsim's reason for what runs there, and names
+// each kind of error it finds; for the figures, each wrong value with the right one and how it
+// is computed. Status 0: all right; 1: something is wrong; 2: a bad task list or answer.
+//
+// Usage: schedcheck [schedsim's options] TASKS ANSWER   (ANSWER may be -: standard input)
+// Try:   schedsim -p sjf -q 0 examples/tasks.txt > mine.txt; schedcheck -p sjf -q 0
+//        examples/tasks.txt mine.txt   then change a number in mine.txt and check it again.
+#include "check_answer.h"
+#include "check_grade.h"
+#include "check_run.h"
+#include "common.h"
+#include "schedsim_options.h"
+
+#include <cstring>
+
+int main(int argc, char **argv) {
+    schedsim_options o;
+    read_options(argc, argv, &o, "schedcheck");
+    check_stdout_at_exit("schedcheck");
+    if (strcmp(o.file, "-") == 0)
+        check_failed("the task list must be a file, not standard input");
+    // read_options leaves TASKS and ANSWER last, the options before them.
+    check_run run = {};
+    make_reference(&o, argv, argc - 2, &run);
+    check_answer answer = {};
+    read_answer(o.answer, &run, &answer);
+    return grade(&run, &answer);
+}
