@@ -5,10 +5,11 @@
 // they compete for it, under the kernel's policy chosen with --policy (sched_setscheduler): other
 // (the default), batch or idle, where the priority field is the nice value (setpriority), or the
 // real-time fifo or rr, where a smaller priority number gets a higher real-time priority. Each
-// child sleeps until its arrival, then burns exactly LENGTH units of its own processor time,
-// sleeping TIME units after every FREQ units of it as if it waited for a disk. While it burns it
-// reads a monotonic clock over and over: a jump of more than 20 microseconds means that something
-// else had the processor, and ends a stretch of running. The children write their stretches
+// child sleeps until its arrival, then burns exactly LENGTH units of processor time in a busy
+// loop, sleeping TIME units after every FREQ units of it as if it waited for a disk. The loop
+// reads a monotonic clock and its own processor-time clock over and over: when more than a tenth
+// of a unit (at least 50 microseconds) passes between two looks, something else had the
+// processor meanwhile, and a stretch of running ends. The children write their stretches
 // into memory that they share with schedreal; nothing is printed while they run. At the end
 // schedreal prints a trace in schedsim's form, times in units from the start: who arrived, one
 // line per stretch that a task ran, its I/O, the time no task of the list ran as idle, the end
@@ -149,33 +150,47 @@ static void note_stretch(task_record *r, stretch *area, int64_t start, int64_t e
         std::atomic_ref<int64_t>(r->io_count).fetch_add(1, std::memory_order_relaxed);
 }
 
-// In a task's process: burns length units of its own processor time, with an I/O sleep after
-// every io_every units of it, and records every stretch in which it ran. The monotonic clock
-// tells when it ran; its processor-time clock tells how much work it has done.
+// In a task's process: burns length units of processor time, with an I/O sleep after every
+// io_every units of it, and records every stretch in which it ran. The loop looks at two clocks
+// again and again, a microsecond or two apart: the monotonic clock tells when it runs, the
+// process's processor-time clock how much time the kernel has charged to it. When more than a
+// gap passes between two looks, the loop did not run meanwhile and its stretch ends. Either
+// another process had the processor, and the little that the kernel charged to this one went to
+// switching away from it and back (half ends the stretch, half begins the next); or the kernel
+// charged the whole pause to this one, as it does for a long interrupt or when the machine
+// itself was paused (a virtual machine's processor given to another machine): that is neither
+// running nor work done, and is left out of both.
 static void burn(const real_task &t, int64_t start, int64_t unit_ns, task_record *r,
                  stretch *area) {
     const int64_t need = t.length * unit_ns;
     const int64_t every = t.io_every * unit_ns;
-    int64_t next_io = every > 0 ? every : INT64_MAX;
-    const int64_t cpu_before = clock_ns(CLOCK_THREAD_CPUTIME_ID);
-    int64_t from = clock_ns(CLOCK_MONOTONIC); // this stretch began
-    int64_t last = from;                      // the clock when the loop last looked
     const int64_t gap = gap_ns(unit_ns);
+    int64_t next_io = every > 0 ? every : INT64_MAX;
+    int64_t work = 0; // processor time spent in the loop
+    int64_t cpu_last = clock_ns(CLOCK_THREAD_CPUTIME_ID);
+    int64_t from = clock_ns(CLOCK_MONOTONIC); // this stretch began
+    int64_t last = from;                      // the monotonic clock at the last look
     for (;;) {
         int64_t now = clock_ns(CLOCK_MONOTONIC);
-        if (now - last > gap) { // another process ran in between
-            note_stretch(r, area, from - start, last - start, false);
-            from = now;
+        int64_t cpu = clock_ns(CLOCK_THREAD_CPUTIME_ID);
+        int64_t charged = cpu - cpu_last;
+        if (now - last > gap) {
+            if (charged > gap)
+                charged = 0;
+            note_stretch(r, area, from - start, last + charged / 2 - start, false);
+            from = now - (charged - charged / 2);
         }
+        work += charged;
         last = now;
-        int64_t done = clock_ns(CLOCK_THREAD_CPUTIME_ID) - cpu_before;
-        if (done >= need)
+        cpu_last = cpu;
+        if (work >= need)
             break;
-        if (done >= next_io) { // off to I/O: the processor is free for others
+        if (work >= next_io) { // off to I/O: the processor is free for others
             note_stretch(r, area, from - start, last - start, true);
             sleep_until(last + t.io_time * unit_ns);
             next_io += every;
             from = last = clock_ns(CLOCK_MONOTONIC);
+            cpu_last = clock_ns(CLOCK_THREAD_CPUTIME_ID);
         }
     }
     note_stretch(r, area, from - start, last - start, false);
@@ -435,7 +450,7 @@ static void rank_priorities(std::vector<real_task> &tasks, const policy_choice &
 }
 
 static const char usage_line[] =
-    "usage: schedreal [-p other|batch|idle|fifo|rr] [-u MICROSECONDS] [-c CPU] [FILE]\n";
+    "usage: schedreal [-p other|batch|idle|fifo|rr] [-u MICROSECONDS] [-c CPU] [FILE]";
 static const char help_text[] =
     "usage: schedreal [-p other|batch|idle|fifo|rr] [-u MICROSECONDS] [-c CPU] [FILE]\n"
     "Runs the task list (FILE, or standard input) on the real kernel, one process per task on\n"

@@ -9,13 +9,12 @@
 
 const long MIN_UNIT_US = 100; // the smallest unit that --unit takes
 
-// A pause longer than this in a task's busy loop means that something else had the processor:
-// the task's stretch of running ends there. A tenth of a unit, at least 20 microseconds: well
-// above one turn of the loop (a microsecond or two) and above most interrupts (a machine takes
-// a few each millisecond, of 10 to 50 microseconds in a virtual machine), which would otherwise
-// cut stretches into pieces that rounding to units turns into idle units that never were.
+// Time longer than this between two looks of a task's busy loop means that the loop did not run
+// meanwhile: the task's stretch of running ends there. A tenth of a unit, at least 50
+// microseconds: well above one turn of the loop (a microsecond or two) and above the interrupts
+// that a machine takes every millisecond (up to some 25 microseconds in a virtual machine).
 inline int64_t gap_ns(int64_t unit_ns) {
-    return unit_ns / 10 > 20000 ? unit_ns / 10 : 20000;
+    return unit_ns / 10 > 50000 ? unit_ns / 10 : 50000;
 }
 
 // One task of the list.
@@ -88,10 +87,10 @@ struct trace_figures {
 };
 
 // Turns what the tasks recorded into the lines of the trace in time order, with the end and the
-// averages: every time rounded to the nearest unit, stretches of two tasks with only a switch
-// between them (less than gap_ns) made to touch, stretches that round to nothing left out (but
-// for a task's last when it has no other), a task's stretches that touch after rounding joined,
-// and the time that no task had the processor as idle stretches.
+// averages: every time rounded to the nearest unit, two stretches less than half a unit apart
+// made to meet in the middle, stretches that round to nothing left out (but for a task's last
+// when it has no other), a task's stretches that touch after rounding joined, and the time that
+// no task had the processor as idle stretches.
 std::vector<trace_line> make_trace(const std::vector<real_task> &tasks,
                                    const std::vector<measured_task> &measured, int64_t unit_ns,
                                    trace_figures *figures);

@@ -16,7 +16,7 @@ static int64_t to_units(int64_t ns, int64_t unit_ns) {
     return ns <= 0 ? 0 : (ns + unit_ns / 2) / unit_ns;
 }
 
-// Every task's stretches in time order, the switches between two tasks closed, in units.
+// Every task's stretches in time order, in units.
 static std::vector<piece> stretches_in_units(const std::vector<real_task> &tasks,
                                              const std::vector<measured_task> &measured,
                                              int64_t unit_ns) {
@@ -26,21 +26,26 @@ static std::vector<piece> stretches_in_units(const std::vector<real_task> &tasks
             all.push_back({i, s.start_ns, s.end_ns, s.io_after != 0});
     std::stable_sort(all.begin(), all.end(),
                      [](const piece &a, const piece &b) { return a.start < b.start; });
-    // The tasks share one processor, so their stretches never overlap. A switch from one task
-    // to another takes a few microseconds: that gap belongs to neither, and the second stretch
-    // is taken to begin where the first ended, so that rounding makes no idle unit of it.
-    const int64_t gap = gap_ns(unit_ns);
+    // Rounding each end on its own would turn a short pause (a switch from one task to another,
+    // an interrupt) that straddles half a unit into an idle unit that never was, and take that
+    // unit from a task. So two stretches less than half a unit apart meet in the middle of the
+    // pause, and only a longer one can show as idle. (On one processor stretches do not overlap;
+    // if two did by a few microseconds of measurement, they meet in the middle too.)
     for (size_t k = 1; k < all.size(); ++k) {
-        const piece &before = all[k - 1];
+        piece &before = all[k - 1];
         piece &p = all[k];
-        if (p.start < before.end || (p.task != before.task && p.start - before.end < gap))
-            p.start = before.end;
+        if (p.start - before.end < unit_ns / 2) {
+            int64_t middle = before.end + (p.start - before.end) / 2;
+            before.end = std::max(middle, before.start);
+            p.start = middle;
+        }
         p.end = std::max(p.end, p.start);
     }
     for (piece &p : all) {
-        int64_t arrival = tasks[p.task].arrival;
-        p.start = std::max(to_units(p.start, unit_ns), arrival);
-        p.end = std::max(to_units(p.end, unit_ns), p.start);
+        const real_task &t = tasks[p.task];
+        p.start = std::max(to_units(p.start, unit_ns), int64_t{t.arrival});
+        // A task of length 0 runs for no time, whatever a neighbour's pause added to it.
+        p.end = t.length == 0 ? p.start : std::max(to_units(p.end, unit_ns), p.start);
     }
     return all;
 }

@@ -1,0 +1,866 @@
+// schedreal: the trace made from measured stretches against a reference on random schedules, the
+// real runs (whatever the machine, and the real-time policies where they are allowed), what it
+// refuses, and that no process of a run is left behind however the run ends.
+#include "schedreal.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <map>
+#include <random>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace demo_test;
+
+// ---- The trace maker, on schedules made up in whole units ----
+
+std::string printed(const std::vector<real_task> &tasks, const std::vector<measured_task> &m,
+                    int64_t unit_ns) {
+    trace_figures f;
+    std::vector<trace_line> lines = make_trace(tasks, m, unit_ns, &f);
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    print_trace(out, tasks, m, unit_ns, lines, f);
+    fclose(out);
+    std::string s(text, size);
+    free(text);
+    return s;
+}
+
+real_task task(const char *name, int arrival, int length, int every = 0, int time = 0) {
+    return {name, arrival, length, 0, every, time, 0};
+}
+
+measured_task measured(std::vector<stretch> stretches) {
+    measured_task m{};
+    m.record.recorded = static_cast<int64_t>(stretches.size());
+    for (const stretch &s : stretches) {
+        m.record.end_ns = s.end_ns;
+        m.record.io_count += s.io_after;
+    }
+    m.stretches = std::move(stretches);
+    return m;
+}
+
+bool pick_half(std::mt19937 &rng) {
+    return (rng() & 1) != 0;
+}
+
+// One slice of a made-up schedule, in units.
+struct unit_slice {
+    size_t task;
+    int64_t start, end;
+    bool io_after;
+};
+
+// Runs tasks in random slices, a random ready task at a time, sometimes leaving the processor
+// idle as if another program ran: any schedule, not one policy's, since the trace maker must
+// reproduce whatever happened.
+std::vector<unit_slice> random_schedule(const std::vector<real_task> &tasks, std::mt19937 &rng) {
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    size_t n = tasks.size();
+    std::vector<int64_t> left(n), since_io(n, 0), ready_at(n);
+    std::vector<bool> done(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        left[i] = tasks[i].length;
+        ready_at[i] = tasks[i].arrival;
+    }
+    std::vector<unit_slice> slices;
+    int64_t t = 0;
+    for (;;) {
+        std::vector<size_t> ready;
+        int64_t next = INT64_MAX;
+        for (size_t i = 0; i < n; ++i)
+            if (!done[i]) {
+                next = std::min(next, ready_at[i]);
+                if (ready_at[i] <= t)
+                    ready.push_back(i);
+            }
+        if (next == INT64_MAX)
+            return slices;
+        if (ready.empty() || pick(0, 9) == 0) { // idle until one is ready, or for a while
+            t = ready.empty() ? next : t + pick(1, 3);
+            continue;
+        }
+        size_t i = ready[static_cast<size_t>(pick(0, static_cast<int>(ready.size()) - 1))];
+        const real_task &k = tasks[i];
+        int64_t run = std::min<int64_t>(pick(1, 6), left[i]);
+        if (k.io_every > 0)
+            run = std::min<int64_t>(run, k.io_every - since_io[i]);
+        slices.push_back({i, t, t + run, false});
+        t += run;
+        left[i] -= run;
+        since_io[i] += run;
+        if (left[i] == 0) {
+            done[i] = true;
+        } else if (k.io_every > 0 && since_io[i] == k.io_every) {
+            slices.back().io_after = true;
+            since_io[i] = 0;
+            ready_at[i] = t + k.io_time;
+        } else {
+            ready_at[i] = t;
+        }
+    }
+}
+
+// The stretches that the tasks' processes would record for the schedule: every boundary off the
+// unit by less than half a unit, and cut in pieces that rounding puts back together.
+std::vector<measured_task> measure(const std::vector<real_task> &tasks,
+                                   const std::vector<unit_slice> &slices, int64_t unit,
+                                   std::mt19937 &rng) {
+    auto frac = [&rng, unit](double lo, double hi) {
+        return static_cast<int64_t>(std::uniform_real_distribution<double>(lo, hi)(rng) *
+                                    static_cast<double>(unit));
+    };
+    const int64_t gap = gap_ns(unit);
+    std::vector<std::vector<stretch>> per(tasks.size());
+    int zeros_here = 0;
+    for (size_t k = 0; k < slices.size(); ++k) {
+        const unit_slice &s = slices[k];
+        if (s.end == s.start) { // a task of length 0: a moment just before the unit
+            ++zeros_here;
+            int64_t at = s.start * unit - unit / 25 + zeros_here * (unit / 100);
+            per[s.task].push_back({at, at + unit / 200, 0});
+            continue;
+        }
+        zeros_here = 0;
+        int64_t start = s.start * unit + frac(0.05, 0.15);
+        int64_t end = s.end * unit - frac(0.05, 0.15);
+        // A switch from another task that straddles the half unit, a little more of it
+        // before: right only if both ends are taken to the middle of the pause.
+        if (k > 0 && slices[k - 1].end == s.start && slices[k - 1].task != s.task &&
+            slices[k - 1].end > slices[k - 1].start && pick_half(rng)) {
+            stretch &before = per[slices[k - 1].task].back();
+            before.end_ns = s.start * unit + unit / 2 - gap / 2;
+            start = s.start * unit + unit / 2 + gap / 4;
+        }
+        int64_t length = s.end - s.start;
+        if (length >= 2 && pick_half(rng)) { // an interruption around a unit inside it
+            int64_t at =
+                (s.start + 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(length - 1))) *
+                unit;
+            int64_t pause = std::min(unit / 3, 2 * gap);
+            per[s.task].push_back({start, at - pause / 2, 0});
+            start = at + pause / 2;
+        }
+        per[s.task].push_back({start, end, s.io_after ? 1 : 0});
+    }
+    std::vector<measured_task> m;
+    for (auto &stretches : per)
+        m.push_back(measured(stretches));
+    return m;
+}
+
+// The trace that the rules give for a schedule in whole units: a task's slices that touch with
+// nothing between them and no I/O at the first's end are one; the time between slices is idle;
+// at one instant, I/O first, then arrivals, then who runs.
+std::string expected_trace(const std::vector<real_task> &tasks,
+                           const std::vector<unit_slice> &slices) {
+    std::vector<unit_slice> joined;
+    for (const unit_slice &s : slices) {
+        if (!joined.empty() && joined.back().task == s.task && joined.back().end == s.start &&
+            !joined.back().io_after && s.end > s.start) {
+            joined.back().end = s.end;
+            joined.back().io_after = s.io_after;
+        } else {
+            joined.push_back(s);
+        }
+    }
+    std::map<std::pair<int64_t, int>, std::string> at; // (time, rank) -> lines
+    char buf[200];
+    for (const real_task &t : tasks) {
+        snprintf(buf, sizeof buf, "%d\t%s: arrives\n", t.arrival, t.name.c_str());
+        at[{t.arrival, 1}] += buf;
+    }
+    int64_t clock = 0;
+    std::vector<int64_t> ended(tasks.size(), 0), io(tasks.size(), 0);
+    for (const unit_slice &s : joined) {
+        const real_task &t = tasks[s.task];
+        if (s.start > clock) {
+            snprintf(buf, sizeof buf, "%lld\tidle for %lld\n", static_cast<long long>(clock),
+                     static_cast<long long>(s.start - clock));
+            at[{clock, 2}] += buf;
+        }
+        snprintf(buf, sizeof buf, "%lld\t%s: %lld\n", static_cast<long long>(s.start),
+                 t.name.c_str(), static_cast<long long>(s.end - s.start));
+        at[{s.start, 2}] += buf;
+        if (s.io_after) {
+            snprintf(buf, sizeof buf, "%lld\t%s: io %d\n", static_cast<long long>(s.end),
+                     t.name.c_str(), t.io_time);
+            at[{s.end, 0}] += buf;
+            ++io[s.task];
+        }
+        clock = s.end;
+        ended[s.task] = s.end;
+    }
+    std::string out;
+    for (const auto &entry : at)
+        out += entry.second;
+    int64_t end = 0, waiting = 0, turnaround = 0;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        int64_t t = ended[i] - tasks[i].arrival;
+        turnaround += t;
+        waiting += t - tasks[i].length - io[i] * tasks[i].io_time;
+        end = std::max(end, ended[i]);
+    }
+    int64_t n = static_cast<int64_t>(tasks.size());
+    snprintf(buf, sizeof buf,
+             "%lld\tend:\n\naverage waiting time = %lld\naverage turn around time = %lld\n",
+             static_cast<long long>(end), static_cast<long long>(waiting / n),
+             static_cast<long long>(turnaround / n));
+    return out + buf;
+}
+
+TEST(SchedrealTrace, ReproducesRandomSchedulesInWholeUnits) {
+    std::mt19937 rng(20240611);
+    const int64_t units[] = {1000000, 250000, 100000000};
+    for (int round = 0; round < 600; ++round) {
+        std::vector<real_task> tasks;
+        int n = 1 + static_cast<int>(rng() % 5);
+        for (int i = 0; i < n; ++i) {
+            std::string name = "T" + std::to_string(i + 1);
+            int length = rng() % 6 == 0 ? 0 : static_cast<int>(rng() % 30) + 1;
+            int every = rng() % 2 == 0 ? 0 : static_cast<int>(rng() % 8) + 1;
+            tasks.push_back({name, static_cast<int>(rng() % 20), length, 0, every,
+                             static_cast<int>(rng() % 7), 0});
+        }
+        int64_t unit = units[round % 3];
+        std::vector<unit_slice> slices = random_schedule(tasks, rng);
+        std::vector<measured_task> m = measure(tasks, slices, unit, rng);
+        ASSERT_EQ(printed(tasks, m, unit), expected_trace(tasks, slices)) << "round " << round;
+    }
+}
+
+// The cases that the random schedules do not make.
+TEST(SchedrealTrace, EdgeCases) {
+    const int64_t ms = 1000000;
+    struct edge_case {
+        const char *what;
+        std::vector<real_task> tasks;
+        std::vector<measured_task> measured;
+        std::string trace;
+    };
+    measured_task full = measured({{0, 2 * ms, 0}, {4 * ms, 6 * ms, 0}});
+    full.record.lost = 3;
+    full.record.lost_ns = 2 * ms;
+    full.record.end_ns = 12 * ms;
+    const edge_case cases[] = {
+        {"a moment of another task rounds to nothing and is left out",
+         {task("A", 0, 10), task("B", 0, 5)},
+         {measured({{0, 10 * ms, 0}}),
+          measured({{10 * ms + 200000, 10 * ms + 300000, 0}, {11 * ms, 16 * ms, 0}})},
+         "0\tA: arrives\n0\tB: arrives\n0\tA: 10\n10\tidle for 1\n11\tB: 5\n16\tend:\n\n"
+         "average waiting time = 5\naverage turn around time = 13\n"},
+        {"a pause of half a unit or more is rounded on its own: here to an idle unit",
+         {task("A", 0, 9), task("B", 0, 11)},
+         {measured({{0, 9 * ms + 200000, 0}}), measured({{9 * ms + 700000, 20 * ms, 0}})},
+         "0\tA: arrives\n0\tB: arrives\n0\tA: 9\n9\tidle for 1\n10\tB: 10\n20\tend:\n\n"
+         "average waiting time = 4\naverage turn around time = 14\n"},
+        {"a shorter one across the half unit: both ends go to its middle",
+         {task("A", 0, 9), task("B", 0, 11)},
+         {measured({{0, 9 * ms + 250000, 0}}), measured({{9 * ms + 700000, 20 * ms, 0}})},
+         "0\tA: arrives\n0\tB: arrives\n0\tA: 9\n9\tB: 11\n20\tend:\n\n"
+         "average waiting time = 4\naverage turn around time = 14\n"},
+        {"the same within one task: its two stretches join",
+         {task("A", 0, 9)},
+         {measured({{0, 4 * ms + 450000, 0}, {4 * ms + 700000, 9 * ms, 0}})},
+         "0\tA: arrives\n0\tA: 9\n9\tend:\n\naverage waiting time = 0\n"
+         "average turn around time = 9\n"},
+        {"stretches that overlap (they cannot on one processor) meet in the middle too",
+         {task("A", 0, 10), task("B", 0, 10)},
+         {measured({{0, 10 * ms, 0}}), measured({{8 * ms, 20 * ms, 0}})},
+         "0\tA: arrives\n0\tB: arrives\n0\tA: 9\n9\tB: 11\n20\tend:\n\n"
+         "average waiting time = 4\naverage turn around time = 14\n"},
+        {"a task of length 0 shows as a slice of 0 where it ended (the pause before it moves "
+         "its start back, not its end)",
+         {task("A", 0, 4), task("Z", 2, 0)},
+         {measured({{0, 3 * ms + 700000, 0}}), measured({{4 * ms + 100000, 4 * ms + 600000, 0}})},
+         "0\tA: arrives\n0\tA: 4\n2\tZ: arrives\n4\tZ: 0\n4\tend:\n\n"
+         "average waiting time = 1\naverage turn around time = 3\n"},
+        {"a full record: a note, and the task's end as it recorded it",
+         {task("A", 0, 6)},
+         {full},
+         "# A: 3 more stretches (2 units) came after its 2 recorded ones and are not shown\n"
+         "0\tA: arrives\n0\tA: 2\n2\tidle for 2\n4\tA: 2\n12\tend:\n\n"
+         "average waiting time = 6\naverage turn around time = 12\n"},
+        {"an I/O whose stretch rounded to nothing, and a negative total truncated toward zero",
+         {task("A", 0, 2, 1, 0), task("B", 1, 3)},
+         {measured({{600000, 800000, 1}, {900000, 2 * ms + 300000, 0}}),
+          measured({{3 * ms, 3 * ms + 200000, 0}})},
+         "0\tA: arrives\n0\tidle for 1\n1\tA: io 0\n1\tB: arrives\n1\tA: 1\n2\tidle for 1\n"
+         "3\tB: 0\n3\tend:\n\naverage waiting time = 0\naverage turn around time = 2\n"},
+    };
+    for (const edge_case &c : cases)
+        EXPECT_EQ(printed(c.tasks, c.measured, ms), c.trace) << c.what;
+}
+
+// ---- Real runs ----
+
+struct list_task {
+    std::string name;
+    int arrival, length, priority, every, time;
+};
+
+std::string list_text(const std::vector<list_task> &tasks) {
+    std::string s = "# made by the test\n";
+    for (const list_task &t : tasks)
+        s += "n " + std::to_string(t.arrival) + " " + t.name + " " + std::to_string(t.length) +
+             " " + std::to_string(t.priority) + " " + std::to_string(t.every) + " " +
+             std::to_string(t.time) + "\n";
+    return s;
+}
+
+// A trace as the test reads it back.
+struct read_line {
+    long long time;
+    enum { ARRIVES, RUN, IO, IDLE } kind;
+    std::string task;
+    long long value;
+};
+struct read_trace {
+    std::vector<std::string> comments;
+    std::vector<read_line> lines;
+    long long end = -1, waiting = 0, turnaround = 0;
+};
+
+// Reads every line in the forms that schedreal prints; a line in no such form fails the test.
+read_trace parse_trace(const std::string &out) {
+    read_trace t;
+    std::vector<std::string> lines = split_lines(out);
+    size_t i = 0;
+    for (; i < lines.size() && !lines[i].empty() && lines[i][0] == '#'; ++i)
+        t.comments.push_back(lines[i]);
+    for (; i < lines.size(); ++i) {
+        const std::string &l = lines[i];
+        long long time = 0, value = 0;
+        char name[256];
+        int used = 0;
+        if (sscanf(l.c_str(), "%lld\tend:%n", &time, &used) == 1 && used == (int)l.size()) {
+            t.end = time;
+            break;
+        }
+        if (sscanf(l.c_str(), "%lld\tidle for %lld%n", &time, &value, &used) == 2 &&
+            used == (int)l.size()) {
+            t.lines.push_back({time, read_line::IDLE, "", value});
+            continue;
+        }
+        if (sscanf(l.c_str(), "%lld\t%255[^: \t]: %n", &time, name, &used) != 2) {
+            ADD_FAILURE() << "not a trace line: " << l;
+            return t;
+        }
+        std::string rest = l.substr(static_cast<size_t>(used));
+        if (rest == "arrives") {
+            t.lines.push_back({time, read_line::ARRIVES, name, 0});
+        } else if (sscanf(rest.c_str(), "io %lld%n", &value, &used) == 1 &&
+                   used == (int)rest.size()) {
+            t.lines.push_back({time, read_line::IO, name, value});
+        } else if (sscanf(rest.c_str(), "%lld%n", &value, &used) == 1 && used == (int)rest.size() &&
+                   value >= 0) {
+            t.lines.push_back({time, read_line::RUN, name, value});
+        } else {
+            ADD_FAILURE() << "not a trace line: " << l;
+            return t;
+        }
+    }
+    EXPECT_EQ(lines.size(), i + 4) << "the end line, an empty line and two averages close it";
+    if (lines.size() == i + 4) {
+        EXPECT_EQ(lines[i + 1], "");
+        EXPECT_EQ(sscanf(lines[i + 2].c_str(), "average waiting time = %lld", &t.waiting), 1);
+        EXPECT_EQ(sscanf(lines[i + 3].c_str(), "average turn around time = %lld", &t.turnaround),
+                  1);
+    }
+    return t;
+}
+
+// What the test learns of each task from a trace.
+struct task_view {
+    long long ran = 0, end = -1, ios = 0, stretches = 0;
+};
+
+// Checks what holds for every run on every machine and returns each task's figures: lines in
+// time order, runs and idle stretches that follow one another without overlap or hole from 0 to
+// the end, a task's runs after its arrival and after each of its I/O, its processor time within
+// a few percent of its length (rounding each of its stretches to units may add a little more),
+// the I/O it must do, and the end and averages that the trace itself gives.
+std::map<std::string, task_view> check_trace(const read_trace &t,
+                                             const std::vector<list_task> &tasks) {
+    std::map<std::string, task_view> seen;
+    std::map<std::string, long long> arrived, back_from_io;
+    long long clock = 0, last_time = 0;
+    for (const read_line &l : t.lines) {
+        EXPECT_GE(l.time, last_time) << "lines out of time order at " << l.time;
+        last_time = l.time;
+        if (l.kind == read_line::ARRIVES) {
+            arrived[l.task] = l.time;
+            continue;
+        }
+        if (l.kind == read_line::IO) {
+            // where its last run ended, or later if the bit it ran then rounded to nothing
+            EXPECT_GE(l.time, seen[l.task].end) << l.task << " leaves for I/O before it stops";
+            back_from_io[l.task] = l.time + l.value;
+            ++seen[l.task].ios;
+            continue;
+        }
+        EXPECT_EQ(l.time, clock) << "a hole or an overlap before the line at " << l.time;
+        clock = l.time + l.value;
+        if (l.kind == read_line::IDLE) {
+            EXPECT_GT(l.value, 0);
+            continue;
+        }
+        EXPECT_TRUE(arrived.count(l.task)) << l.task << " runs before it arrives";
+        if (back_from_io.count(l.task)) {
+            EXPECT_GE(l.time, back_from_io[l.task] - 1) << l.task << " runs during its I/O";
+        }
+        task_view &v = seen[l.task];
+        v.ran += l.value;
+        v.end = clock;
+        ++v.stretches;
+    }
+    EXPECT_EQ(t.end, clock) << "the end line is the end of the last run";
+    long long waiting = 0, turnaround = 0;
+    for (const list_task &k : tasks) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(arrived.count(k.name), 1u);
+        EXPECT_EQ(arrived[k.name], k.arrival);
+        const task_view &v = seen[k.name];
+        EXPECT_GE(v.stretches, 1);
+        if (k.length == 0) {
+            EXPECT_EQ(v.ran, 0);
+        }
+        double allowed = 0.05 * k.length + 2 + 2 * std::sqrt(static_cast<double>(v.stretches));
+        EXPECT_LE(std::fabs(static_cast<double>(v.ran - k.length)), allowed)
+            << "ran " << v.ran << " of " << k.length << " in " << v.stretches << " stretches";
+        long long ios = k.every > 0 && k.length > 0 ? (k.length - 1) / k.every : 0;
+        EXPECT_EQ(v.ios, ios);
+        turnaround += v.end - k.arrival;
+        waiting += v.end - k.arrival - k.length - ios * k.time;
+    }
+    long long n = static_cast<long long>(tasks.size());
+    EXPECT_EQ(t.waiting, waiting / n);
+    EXPECT_EQ(t.turnaround, turnaround / n);
+    return seen;
+}
+
+long long idle_units(const read_trace &t) {
+    long long idle = 0;
+    for (const read_line &l : t.lines)
+        idle += l.kind == read_line::IDLE ? l.value : 0;
+    return idle;
+}
+
+// The processes of this test's children's children become its own when their parent ends (it
+// is their "subreaper"), so that none can vanish unseen: after schedreal has ended, the test
+// must have no child left at all.
+void adopt_orphans() {
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0) << strerror(errno);
+}
+
+std::vector<pid_t> children_of(pid_t parent) {
+    std::vector<pid_t> found;
+    DIR *d = opendir("/proc");
+    if (d == nullptr)
+        return found;
+    while (dirent *e = readdir(d)) {
+        pid_t pid = static_cast<pid_t>(atoi(e->d_name));
+        if (pid <= 0)
+            continue;
+        std::string stat = read_file("/proc/" + std::string(e->d_name) + "/stat");
+        size_t close = stat.rfind(')');
+        int ppid = 0;
+        if (close != std::string::npos && sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) == 1 &&
+            ppid == parent)
+            found.push_back(pid);
+    }
+    closedir(d);
+    return found;
+}
+
+void expect_no_process_left() {
+    std::vector<pid_t> left;
+    pid_t pid;
+    int status;
+    while ((pid = waitpid(-1, &status, WNOHANG)) > 0)
+        left.push_back(pid);                    // ended but not reaped by schedreal
+    for (pid_t child : children_of(getpid())) { // still running
+        left.push_back(child);
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the run were left behind";
+}
+
+// The timing tests take turns, so that two runs never share a processor.
+struct one_run_at_a_time {
+    int fd;
+    one_run_at_a_time() : fd(open(bin_path("schedreal").c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd >= 0)
+            flock(fd, LOCK_EX);
+    }
+    ~one_run_at_a_time() {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+run_result schedreal(const std::vector<std::string> &args, const std::string &input = "") {
+    std::vector<std::string> argv = {bin_path("schedreal")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv, input);
+}
+
+bool refused_real_time(const run_result &r) {
+    return r.exited && r.exit_code == 1 &&
+           r.err.find("needs the right to use real-time scheduling") != std::string::npos;
+}
+
+// The default policy with nice values, I/O, a late arrival and a task of length 0, in units of
+// a tenth of a millisecond so that a task is many units long beside the few that rounding moves.
+TEST(SchedrealRun, OtherWithNiceValuesOnAnyMachine) {
+    adopt_orphans();
+    one_run_at_a_time turn;
+    const std::vector<list_task> tasks = {{"A", 0, 400, 0, 0, 0},
+                                          {"B", 0, 400, 19, 0, 0},
+                                          {"C", 100, 300, 0, 60, 50},
+                                          {"Z", 30, 0, 0, 0, 0}};
+    run_result r = schedreal({"--unit", "100"}, list_text(tasks));
+    expect_no_process_left();
+    if (r.exited && r.exit_code == 1 && r.err.find("needs the right") != std::string::npos)
+        GTEST_SKIP() << "this test may not set nice 0: " << r.err;
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
+    EXPECT_EQ(r.err, "");
+    read_trace t = parse_trace(r.out);
+    ASSERT_EQ(t.comments.size(), 1u);
+    EXPECT_EQ(t.comments[0].rfind("# schedreal: policy other, unit 100 us, cpu ", 0), 0u)
+        << t.comments[0];
+    std::map<std::string, task_view> seen = check_trace(t, tasks);
+    // Nice 0 weighs about 70 times nice 19: A has nearly all the time they share.
+    EXPECT_LT(seen["A"].end, seen["B"].end) << r.out;
+}
+
+TEST(SchedrealRun, FifoRunsTasksOneAfterAnotherInPriorityOrder) {
+    adopt_orphans();
+    one_run_at_a_time turn;
+    const std::vector<list_task> tasks = {{"low", 0, 30, 9, 0, 0},
+                                          {"top", 0, 40, -3, 0, 0},
+                                          {"mid", 0, 20, 4, 0, 0},
+                                          {"also-mid", 0, 25, 4, 0, 0}};
+    run_result r = schedreal({"--policy", "fifo"}, list_text(tasks));
+    expect_no_process_left();
+    if (refused_real_time(r))
+        GTEST_SKIP() << "real-time scheduling is refused here: " << r.err;
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
+    read_trace t = parse_trace(r.out);
+    ASSERT_EQ(t.comments.size(), 1u);
+    EXPECT_EQ(t.comments[0].rfind("# schedreal: policy fifo, unit 1000 us, cpu ", 0), 0u);
+    check_trace(t, tasks);
+    if (idle_units(t) * 4 > t.end)
+        GTEST_SKIP() << "the machine is too loaded: " << idle_units(t) << " of " << t.end
+                     << " units idle";
+    // Each task in one piece (an interruption by something else may cut it, with idle time
+    // between), in priority order; equal priorities in the list's order.
+    std::vector<std::string> order;
+    for (const read_line &l : t.lines)
+        if (l.kind == read_line::RUN && (order.empty() || order.back() != l.task))
+            order.push_back(l.task);
+    EXPECT_EQ(order, (std::vector<std::string>{"top", "mid", "also-mid", "low"})) << r.out;
+}
+
+TEST(SchedrealRun, RoundRobinTakesTurnsOfTheKernelsSlice) {
+    adopt_orphans();
+    one_run_at_a_time turn;
+    const std::vector<list_task> tasks = {
+        {"A", 0, 250, 1, 0, 0}, {"B", 0, 250, 1, 0, 0}, {"C", 0, 30, 2, 0, 0}};
+    run_result r = schedreal({"-p", "rr"}, list_text(tasks));
+    expect_no_process_left();
+    if (refused_real_time(r))
+        GTEST_SKIP() << "real-time scheduling is refused here: " << r.err;
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
+    read_trace t = parse_trace(r.out);
+    ASSERT_EQ(t.comments.size(), 1u);
+    long long slice_us = 0, slice_units = 0;
+    ASSERT_EQ(sscanf(t.comments[0].c_str(),
+                     "# schedreal: policy rr, unit 1000 us, cpu %*d, the kernel's round-robin "
+                     "slice %lld us = %lld units",
+                     &slice_us, &slice_units),
+              2)
+        << t.comments[0];
+    EXPECT_EQ(slice_us, slice_units * 1000);
+    check_trace(t, tasks);
+    if (idle_units(t) * 4 > t.end)
+        GTEST_SKIP() << "the machine is too loaded: " << idle_units(t) << " of " << t.end
+                     << " units idle";
+    if (slice_units < 20 || slice_units > 200)
+        GTEST_SKIP() << "a round-robin slice of " << slice_units << " units: the tasks are "
+                     << "made for one of 100 (the kernel's usual)";
+    // Turns: a task's runs until another task runs (idle between them is something else that
+    // had the processor, not the end of the turn).
+    struct turn_of {
+        std::string task;
+        long long ran;
+    };
+    std::vector<turn_of> turns;
+    for (const read_line &l : t.lines)
+        if (l.kind == read_line::RUN) {
+            if (turns.empty() || turns.back().task != l.task)
+                turns.push_back({l.task, 0});
+            turns.back().ran += l.value;
+        }
+    ASSERT_GE(turns.size(), 4u) << r.out;
+    EXPECT_EQ(turns.back().task, "C") << "the lower priority runs last, in one turn";
+    turns.pop_back();
+    for (const turn_of &u : turns)
+        EXPECT_NE(u.task, "C") << r.out;
+    std::map<std::string, long long> left = {{"A", 250}, {"B", 250}};
+    for (size_t k = 0; k < turns.size(); ++k) {
+        const turn_of &u = turns[k];
+        SCOPED_TRACE("turn " + std::to_string(k) + " of " + u.task + "\n" + r.out);
+        if (k > 0) {
+            EXPECT_NE(u.task, turns[k - 1].task);
+        }
+        long long want = std::min(slice_units, left[u.task]);
+        EXPECT_NEAR(u.ran, want, 3 + want / 10);
+        left[u.task] -= u.ran;
+    }
+}
+
+// ---- Runs that end early: nothing is left behind ----
+
+// Starts schedreal with long tasks and waits until all of its processes are there and running.
+child_process start_long_run(std::vector<pid_t> *children, int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i)
+        list += "n 0 L" + std::to_string(i) + " 20000 0\n";
+    child_process c = start_program({bin_path("schedreal")});
+    if (c.pid > 0 && write(c.in_fd, list.data(), list.size()) == (ssize_t)list.size()) {
+        close(c.in_fd);
+        c.in_fd = -1;
+    }
+    for (int tries = 0; tries < 500; ++tries) {
+        *children = children_of(c.pid);
+        if (static_cast<int>(children->size()) == count)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150)); // past the start
+    return c;
+}
+
+void expect_gone(const std::vector<pid_t> &children) {
+    for (pid_t pid : children)
+        EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "process " << pid << " is still there";
+}
+
+TEST(SchedrealRun, ASignalEndsEveryTask) {
+    adopt_orphans();
+    const struct {
+        int sig;
+        const char *message;
+    } cases[] = {{SIGINT, "schedreal: Interrupt: every task was stopped\n"},
+                 {SIGTERM, "schedreal: Terminated: every task was stopped\n"}};
+    for (const auto &c : cases) {
+        std::vector<pid_t> children;
+        child_process p = start_long_run(&children, 3);
+        ASSERT_EQ(children.size(), 3u);
+        kill(p.pid, c.sig); // to schedreal alone: it must end its processes itself
+        run_result r = finish_program(p, "", 10);
+        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.message);
+        expect_gone(children);
+        expect_no_process_left();
+    }
+}
+
+TEST(SchedrealRun, AKilledTaskEndsTheRun) {
+    adopt_orphans();
+    std::vector<pid_t> children;
+    child_process p = start_long_run(&children, 3);
+    ASSERT_EQ(children.size(), 3u);
+    kill(children[1], SIGKILL);
+    run_result r = finish_program(p, "", 10);
+    EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+    EXPECT_EQ(r.out, "");
+    std::string pid = std::to_string(children[1]);
+    EXPECT_NE(r.err.find(" (process " + pid + ") was killed by signal 9 (Killed)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.rfind("schedreal: task L", 0), 0u) << r.err;
+    expect_gone(children);
+    expect_no_process_left();
+}
+
+// Runs schedreal without the right to raise priorities (no CAP_SYS_NICE, no real-time or nice
+// allowance in the limits), as root too: root without that capability is refused like anyone.
+run_result without_nice_rights(const std::vector<std::string> &args, const std::string &list) {
+    temp_dir d;
+    write_file(d.file("list"), list);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open(d.file("list").c_str(), O_RDONLY);
+        int out = open(d.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(d.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        rlimit none = {0, 0};
+        setrlimit(RLIMIT_RTPRIO, &none);
+        setrlimit(RLIMIT_NICE, &none);
+        if (prctl(PR_CAPBSET_DROP, CAP_SYS_NICE, 0, 0, 0) != 0 && geteuid() == 0)
+            _exit(125);
+        std::vector<std::string> argv = {bin_path("schedreal")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char *> c_args;
+        for (std::string &a : argv)
+            c_args.push_back(a.data());
+        c_args.push_back(nullptr);
+        execv(c_args[0], c_args.data());
+        _exit(127);
+    }
+    run_result r;
+    int status = 0;
+    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+        if (waited == 3000) { // 30 s
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            r.timed_out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    r.exited = WIFEXITED(status);
+    r.exit_code = r.exited ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    r.out = read_file(d.file("out"));
+    r.err = read_file(d.file("err"));
+    return r;
+}
+
+TEST(SchedrealRun, WithoutTheRightARealTimeRunEndsCleanly) {
+    adopt_orphans();
+    const std::string list = "n 0 A 20 1\nn 0 B 20 -5\nn 5 C 20 2\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--policy", "fifo"},
+         "schedreal: --policy fifo needs the right to use real-time scheduling (CAP_SYS_NICE "
+         "or root): Operation not permitted\n"},
+        {{"-p", "rr"},
+         "schedreal: --policy rr needs the right to use real-time scheduling (CAP_SYS_NICE or "
+         "root): Operation not permitted\n"},
+        {{},
+         "schedreal: nice -5 (task B) needs the right to raise a priority (CAP_SYS_NICE or "
+         "root): Permission denied\n"},
+    };
+    for (const auto &c : cases) {
+        run_result r = without_nice_rights(c.args, list);
+        if (r.exited && r.exit_code == 125)
+            GTEST_SKIP() << "this test cannot drop CAP_SYS_NICE";
+        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r) << "\n" << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        expect_no_process_left();
+    }
+}
+
+// ---- What it refuses, and the small things ----
+
+TEST(Schedreal, RefusesBadListsAndOptions) {
+    temp_dir d;
+    std::string many;
+    for (int i = 0; i <= 1000; ++i)
+        many += "n 0 T" + std::to_string(i) + " 1 0\n";
+    const std::string usage =
+        "usage: schedreal [-p other|batch|idle|fifo|rr] [-u MICROSECONDS] [-c CPU] [FILE]\n";
+    const std::string want = "want \"n <arrival> <name> <length> <priority>\" with numbers that "
+                             "fit an int\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string input, err;
+    } cases[] = {
+        {{}, "# tasks\nn 0 A 10\n", "schedreal: line 2: " + want},
+        {{}, "n 0 A 10 0\nn 0 B 10 99999999999\n", "schedreal: line 2: " + want},
+        {{}, "n 0 A -1 0\n", "schedreal: line 1: the length must not be negative\n"},
+        {{}, "\nn -1 A 1 0\n", "schedreal: line 2: the arrival time must not be negative\n"},
+        {{},
+         "n 0 A 10 0 5\n",
+         "schedreal: line 1: want two numbers after the priority (FREQ TIME) or none\n"},
+        {{},
+         "n 0 A 10 0 5 -1\n",
+         "schedreal: line 1: the I/O numbers (FREQ TIME) must not be negative\n"},
+        {{"-p", "batch"},
+         "n 0 A 10 20\n",
+         "schedreal: line 1: the nice value (the priority) must be from -20 to 19\n"},
+        {{},
+         "n 0 A 10 -21\n",
+         "schedreal: line 1: the nice value (the priority) must be from "
+         "-20 to 19\n"},
+        {{},
+         "n 0 A 1 0 " + std::string(1100, '7') + "\n",
+         "schedreal: line 1: the line is longer than 1022 characters\n"},
+        {{}, many, "schedreal: line 1001: more than 1000 tasks\n"},
+        {{"--policy", "deadline"},
+         "",
+         "schedreal: --policy deadline: want other, batch, idle, fifo or rr\n" + usage},
+        {{"--unit", "99"},
+         "",
+         "schedreal: --unit 99: want microseconds from 100 to 1000000\n" + usage},
+        {{"-u", "1000001"},
+         "",
+         "schedreal: --unit 1000001: want microseconds from 100 to 1000000\n" + usage},
+        {{"--cpu", "x"}, "", "schedreal: --cpu x: want a processor number\n" + usage},
+        {{"--cpu", "1023"},
+         "",
+         "schedreal: --cpu 1023: not a processor that schedreal may run on\n"},
+        {{"--unit"}, "", "schedreal: --unit needs a value\n" + usage},
+        {{"-x"}, "", "schedreal: unknown option: -x\n" + usage},
+        {{"a", "b"}, "", "schedreal: one task list at most, not also b\n" + usage},
+        {{d.file("none")}, "", "schedreal: " + d.file("none") + ": No such file or directory\n"},
+    };
+    for (const auto &c : cases) {
+        run_result r = schedreal(c.args, c.input);
+        SCOPED_TRACE(c.err);
+        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(Schedreal, HelpEmptyListsAndAFullDisk) {
+    temp_dir d;
+    run_options in_folder;
+    in_folder.cwd = d.path;
+    run_result help = run_program({bin_path("schedreal"), "--help"}, "", in_folder);
+    EXPECT_TRUE(help.exited && help.exit_code == 0) << describe(help);
+    EXPECT_EQ(help.out.rfind("usage: schedreal [-p other|batch|idle|fifo|rr]", 0), 0u);
+    EXPECT_EQ(help.err, "");
+    for (const char *input : {"", "# no task\n\nN 0 A 10 0\n x\n"}) {
+        run_result r = schedreal({}, input);
+        EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r);
+        EXPECT_EQ(r.out + r.err, "");
+    }
+    write_file(d.file("list"), "n 0 Z 0 0\n");
+    run_result full = run_program(
+        {"/bin/sh", "-c", "exec \"$0\" \"$1\" > /dev/full", bin_path("schedreal"), d.file("list")});
+    EXPECT_TRUE(full.exited && full.exit_code == 1) << describe(full);
+    EXPECT_EQ(full.err, "schedreal: stdout: No space left on device\n");
+}
+
+} // namespace
