@@ -38,7 +38,7 @@ inline std::string expect_help_only(const std::string &program) {
         run_options opts;
         opts.cwd = dir.path;
         opts.stdin_held_open = true;
-        opts.timeout_seconds = 20;
+        opts.timeout_seconds = 10;
         run_result r = run_program({bin_path(program), flag}, "", opts);
         EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
         EXPECT_NE(r.out, "") << "no usage";
