@@ -40,6 +40,8 @@ void *tb_alloc(size_t n, size_t size) {
 // The trace
 
 static void put(tb_text *t, const char *s, size_t n) {
+    if (n == 0)
+        return;
     if (t->used + n > t->room) {
         size_t room = t->room == 0 ? 1 << 16 : t->room;
         while (t->used + n > room)
@@ -82,7 +84,8 @@ static void put_line(tb_text *t, int64_t time, const char *name, const char *res
 }
 
 static void flush_trace(tb_run *r) {
-    fwrite(r->out.data, 1, r->out.used, stdout);
+    if (r->out.used > 0)
+        fwrite(r->out.data, 1, r->out.used, stdout);
     r->out.used = 0;
 }
 
