@@ -2,9 +2,11 @@
 # Moves 1 GiB through a pipe into passthru and teecopy and out through another pipe, side by side
 # with dd bs=1024 (the same block size: the goal is a ratio near 1) and tee, and prints each
 # program's best time of several rounds and its ratio to its reference.
-# Usage: bench/fsutil-copy.sh [build-dir] [rounds]
+# Usage: bench/fsutil-copy.sh [build-dir] [rounds]   (from any folder; the build folder is the
+# project's build/ unless given)
 set -euo pipefail
-build=${1:-build}
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build=${1:-$root/build}
 rounds=${2:-3}
 for p in passthru teecopy; do
     [ -x "$build/bin/$p" ] || { echo "build first: $build/bin/$p not found" >&2; exit 1; }
