@@ -355,11 +355,8 @@ TEST(Mapcopy, FailedCopyGivesBackTheSpace) {
         std::string err;
         bool full; // run on the filled file system
     };
-    const std::string no_memory = "Can't mmap to\n" + std::string(strerror(ENOMEM)) + "\n";
     const std::string too_large = "can't write fs/to\n" + std::string(strerror(EFBIG)) + "\n";
     const std::string no_space = "can't write fs/to\n" + std::string(strerror(ENOSPC)) + "\n";
-    // 16 MiB of source under 28 MiB of address space: one mapping fits, two do not.
-    const char *address_limit = "ulimit -v 28672";
     const char *size_limit = "trap '' XFSZ; ulimit -f 16384"; // 8 MiB in blocks of 512 bytes
     std::vector<space_case> cases = {
         {"mapcopy-advise", &sparse, size_limit, too_large, false},
@@ -371,6 +368,9 @@ TEST(Mapcopy, FailedCopyGivesBackTheSpace) {
         {"mapcopy", &link, "", no_space, true},
     };
 #ifndef __SANITIZE_ADDRESS__ // AddressSanitizer cannot start under an address-space limit
+    // 16 MiB of source under 28 MiB of address space: one mapping fits, two do not.
+    const char *address_limit = "ulimit -v 28672";
+    const std::string no_memory = "Can't mmap to\n" + std::string(strerror(ENOMEM)) + "\n";
     cases.insert(cases.begin(), {{"mapcopy", &sparse, address_limit, no_memory, false},
                                  {"mapcopy", &link, address_limit, no_memory, false}});
 #endif
