@@ -6,31 +6,56 @@
 // task with a bar where the task ran and blank where it waited, scaled to the terminal's width
 // (COLUMNS when set); then a table of each task's response, turnaround and waiting times and
 // number of slices, their averages, and the end time and averages that schedsim reported.
+// A trace of the textbook mode (schedsim -a) also says when each task arrives
+// ("<time>\t<task>: arrives"), leaves for I/O ("<time>\t<task>: io <length>") and when no task is
+// ready ("<time>\tidle for <length>"): every figure is then measured from the task's arrival, and
+// the rows show its waiting, its I/O and its arrival, with a row for the idle processor.
 // With two or more TRACE files it compares the runs: their timelines one under the other on
 // one time axis (to the longest run's end), each under its file name; one table with a row per
 // run (its end time, the averages of its own table and schedsim's two averages); then each
-// run's table. With --svg FILE it also writes the timelines as an SVG picture; --unicode draws
-// the bars with block characters. A long trace's slices wait in a temporary file in TMPDIR (or
-// /tmp) until its end time, and so the scale of the picture, is known.
+// run's table. --tasks FILE names the task list the runs used: a task that did not finish is
+// marked with what it has left and left out of the averages. With --svg FILE it also writes the
+// timelines and tables as an SVG picture; --unicode draws the bars with block characters. A long
+// trace's stretches wait in a temporary file in TMPDIR (or /tmp) until its end time, and so the
+// scale of the picture, is known.
 //
-// Usage: schedview [--unicode] [--svg FILE] [TRACE...]
+// Usage: schedview [--unicode] [--svg FILE] [--tasks FILE] [TRACE...]
 // Try:   schedsim < examples/tasks.txt | schedview --svg run.svg   and open run.svg in a
 //        browser; `schedsim < examples/tasks.txt | COLUMNS=30 schedview` squeezes job1's
 //        second slice into one column. Compare round robin with three quanta:
-//        for q in 10 40 160; do schedsim -q $q examples/tasks.txt > rr-$q.txt; done
-//        schedview rr-10.txt rr-40.txt rr-160.txt
-#include "schedview.h"
+//        for q in 10 40 160; do schedsim -q $q examples/tasks.txt > view-$q.txt; done
+//        schedview view-10.txt view-40.txt view-160.txt
+#include "view_draw.h"
+#include "view_keep.h"
+#include "view_svg.h"
+#include "view_table.h"
+
+#include "common.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <getopt.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 static const long MAX_WIDTH = 1000;
+
+// Ends the run with "schedview: " and the message on standard error, and status 1.
+[[noreturn]] static void fail(const char *format, ...) {
+    fflush(stdout);
+    fputs("schedview: ", stderr);
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    putc('\n', stderr);
+    exit(1);
+}
 
 // What the next line of schedsim's output may be.
 enum reading { TRACE, EMPTY, WAITING, TURNAROUND, DONE };
@@ -40,43 +65,36 @@ struct reader {
     view *v;
     const char *file; // null: standard input, which messages do not name
     long line_number;
+    long read; // lines read that are not comments
     reading state;
 };
 
-// "schedview: " and, for a file, its name, which begin every message about a trace.
-static void message_start(const reader &r) {
-    fflush(stdout);
-    fputs("schedview: ", stderr);
-    if (r.file != nullptr)
-        fprintf(stderr, "%s: ", r.file);
+// The start of every message about a trace line: the file (not for standard input) and the line.
+static std::string at_line(const reader &r) {
+    std::string where = r.file != nullptr ? std::string(r.file) + ": " : "";
+    return where + "line " + std::to_string(r.line_number) + ": ";
 }
 
 // Reports a line that is not what schedsim writes at this point, shows its start, and exits.
 [[noreturn]] static void bad_line(const reader &r, const char *what, const char *line, size_t n) {
-    message_start(r);
-    fprintf(stderr, "line %ld: %s, got \"", r.line_number, what);
+    std::string got;
     for (size_t i = 0; i < n && i < 60; ++i) {
         unsigned char c = static_cast<unsigned char>(line[i]);
-        putc(c < 0x20 || c == 0x7f ? '?' : c, stderr);
+        got += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
     }
-    fputs(n > 60 ? "...\"\n" : "\"\n", stderr);
-    exit(1);
+    fail("%s%s, got \"%s%s\"", at_line(r).c_str(), what, got.c_str(), n > 60 ? "..." : "");
 }
 
+// Reports times in a trace line that cannot be, a and b in the message's two %lld.
 [[noreturn]] static void bad_clock(const reader &r, const char *what, int64_t a, int64_t b) {
-    message_start(r);
-    fprintf(stderr, "line %ld: ", r.line_number);
-    fprintf(stderr, what, static_cast<long long>(a), static_cast<long long>(b));
-    putc('\n', stderr);
-    exit(1);
+    char text[200];
+    snprintf(text, sizeof text, what, static_cast<long long>(a), static_cast<long long>(b));
+    fail("%s%s", at_line(r).c_str(), text);
 }
 
-// The temporary file that holds the slices could not be written or read back.
+// The temporary file that holds the stretches could not be written or read back.
 [[noreturn]] static void spool_failed() {
-    int saved = errno;
-    fflush(stdout);
-    fprintf(stderr, "schedview: temporary file: %s\n", strerror(saved));
-    exit(1);
+    fail("temporary file: %s", strerror(errno));
 }
 
 // Reads the digits of a number up to 2147483647 at p; returns what follows, or null.
@@ -102,22 +120,106 @@ static bool read_report(const char *line, const char *end, const char *text, int
     return after == end;
 }
 
-// A trace line "<start>\t<task>: <length>" or the end line "<end>\tend:". The task name is any
-// run of non-blank characters, ':' included: it ends at the first blank.
-static void read_trace(reader &r, const char *line, const char *end) {
-    static const char want[] = "want \"<start><tab><task>: <length>\" or \"<end><tab>end:\"";
-    static std::string name;
+// Whether the text at p up to end is word followed by a number up to 2147483647, and nothing
+// else; *value is then that number.
+static bool word_and_number(const char *p, const char *end, const char *word, int64_t *value) {
+    size_t n = strlen(word);
+    return static_cast<size_t>(end - p) > n && memcmp(p, word, n) == 0 &&
+           read_number(p + n, end, value) == end;
+}
+
+// The lines of a textbook trace: a task arrives, a task leaves the processor for I/O, or the
+// processor is idle. Each is checked against what came before, as far as one line can be.
+static void task_arrives(reader &r, const std::string &name, int64_t time) {
+    int64_t i;
+    view_task &t = find_task(*r.v, name, &i);
+    if (t.arrived)
+        fail("%s%s arrives a second time: schedview tells tasks apart by their names",
+             at_line(r).c_str(), name.c_str());
+    if (t.slices > 0)
+        bad_clock(r, "the task arrives at %lld, after its slice at %lld", time, t.first_start);
+    t.arrived = true;
+    t.arrival = time;
+}
+
+static void task_leaves_for_io(reader &r, const std::string &name, int64_t time, int64_t length) {
+    view &v = *r.v;
+    auto found = v.index.find(name);
+    if (found == v.index.end() || v.tasks[static_cast<size_t>(found->second)].slices == 0)
+        fail("%s%s leaves for I/O before it ran", at_line(r).c_str(), name.c_str());
+    const view_task &t = v.tasks[static_cast<size_t>(found->second)];
+    if (time < t.last_end)
+        bad_clock(r, "the I/O starts at %lld, before the task's slice ended at %lld", time,
+                  t.last_end);
+    if (time < t.io_until)
+        bad_clock(r, "the I/O starts at %lld, before the task's previous I/O ended at %lld", time,
+                  t.io_until);
+    if (time + length > INT_MAX)
+        bad_clock(r, "the I/O at %lld with length %lld ends past 2147483647", time, length);
+    if (!add_io(v, found->second, time, length))
+        spool_failed();
+}
+
+static void processor_idles(reader &r, int64_t time, int64_t length) {
+    if (time < r.v->clock)
+        bad_clock(r, "the idle stretch starts at %lld, before the previous slice ended at %lld",
+                  time, r.v->clock);
+    if (time + length > INT_MAX)
+        bad_clock(r, "the idle stretch at %lld with length %lld ends past 2147483647", time,
+                  length);
+    if (!add_idle(*r.v, time, length))
+        spool_failed();
+}
+
+// A slice "<start>\t<task>: <length>", checked against the slices before it and, in a textbook
+// trace, against the task's arrival and I/O.
+static void task_runs(reader &r, const std::string &name, int64_t start, int64_t length) {
+    view &v = *r.v;
+    if (start < v.clock)
+        bad_clock(r, "the slice starts at %lld, before the previous one ended at %lld", start,
+                  v.clock);
+    if (start + length > INT_MAX)
+        bad_clock(r, "the slice at %lld with length %lld ends past 2147483647", start, length);
+    auto found = v.index.find(name);
+    if (found != v.index.end()) {
+        const view_task &t = v.tasks[static_cast<size_t>(found->second)];
+        if (t.arrived && start < t.arrival)
+            bad_clock(r, "the slice starts at %lld, before the task arrives at %lld", start,
+                      t.arrival);
+        if (start < t.io_until)
+            bad_clock(r, "the slice starts at %lld, before the task's I/O ends at %lld", start,
+                      t.io_until);
+    }
+    if (!add_slice(v, name, start, length))
+        spool_failed();
+}
+
+// A trace line "<start>\t<task>: <length>" or the end line "<end>\tend:"; in a textbook trace
+// also "<time>\t<task>: arrives", "<time>\t<task>: io <length>" and "<time>\tidle for <length>".
+// The task name is any run of non-blank characters, ':' included: it ends at the first blank.
+static void read_trace(reader &r, const char *line, const char *end, std::string &name) {
+    static const char classic[] = "want \"<start><tab><task>: <length>\" or \"<end><tab>end:\"";
+    static const char textbook[] =
+        "want \"<start><tab><task>: <length>\", \"<time><tab><task>: arrives\", "
+        "\"<time><tab><task>: io <length>\", \"<time><tab>idle for <length>\" or "
+        "\"<end><tab>end:\"";
     view &v = *r.v;
     size_t n = static_cast<size_t>(end - line);
     int64_t start = 0, length = 0;
     const char *p = read_number(line, end, &start);
     if (p == nullptr || p == end || *p != '\t')
-        bad_line(r, want, line, n);
+        bad_line(r, v.textbook ? textbook : classic, line, n);
     const char *name_start = ++p;
     while (p < end && !isspace(static_cast<unsigned char>(*p)))
         ++p;
+    if (p - name_start == 4 && memcmp(name_start, "idle", 4) == 0 &&
+        word_and_number(p, end, " for ", &length)) {
+        v.textbook = true;
+        processor_idles(r, start, length);
+        return;
+    }
     if (p - name_start < 2 || p[-1] != ':')
-        bad_line(r, want, line, n);
+        bad_line(r, v.textbook ? textbook : classic, line, n);
     if (p == end && p - name_start == 4 && memcmp(name_start, "end:", 4) == 0) {
         if (start < v.clock)
             bad_clock(r, "the end time %lld comes before the last slice's end at %lld", start,
@@ -126,24 +228,28 @@ static void read_trace(reader &r, const char *line, const char *end) {
         r.state = EMPTY;
         return;
     }
-    const char *name_end = p - 1;
-    if (p == end || *p != ' ' || (p = read_number(p + 1, end, &length)) != end)
-        bad_line(r, want, line, n);
-    if (start < v.clock)
-        bad_clock(r, "the slice starts at %lld, before the previous one ended at %lld", start,
-                  v.clock);
-    if (start + length > INT_MAX)
-        bad_clock(r, "the slice at %lld with length %lld ends past 2147483647", start, length);
-    name.assign(name_start, name_end);
-    if (!add_slice(v, name, start, length))
-        spool_failed();
+    name.assign(name_start, p - 1);
+    if (static_cast<size_t>(end - p) == 8 && memcmp(p, " arrives", 8) == 0) {
+        v.textbook = true;
+        task_arrives(r, name, start);
+    } else if (word_and_number(p, end, " io ", &length)) {
+        v.textbook = true;
+        task_leaves_for_io(r, name, start, length);
+    } else if (p < end && *p == ' ' && read_number(p + 1, end, &length) == end) {
+        task_runs(r, name, start, length);
+    } else {
+        bad_line(r, v.textbook ? textbook : classic, line, n);
+    }
 }
 
-static void read_line(reader &r, const char *line, size_t n) {
+static void read_line(reader &r, const char *line, size_t n, std::string &name) {
     const char *end = line + n;
+    if (n > 0 && line[0] == '#')
+        return; // a comment: schedsim's explanations of its choices
+    ++r.read;
     switch (r.state) {
     case TRACE:
-        read_trace(r, line, end);
+        read_trace(r, line, end, name);
         break;
     case EMPTY:
         if (n != 0)
@@ -168,49 +274,101 @@ static void read_line(reader &r, const char *line, size_t n) {
 // Reads one trace from in into v; file names it in messages (null: standard input). An empty
 // trace is what schedsim prints for an empty task list: v.reported stays false.
 static void read_run(view &v, FILE *in, const char *file) {
-    reader r = {&v, file, 0, TRACE};
+    reader r = {&v, file, 0, 0, TRACE};
     char *line = nullptr;
     size_t capacity = 0;
     ssize_t got;
+    std::string name;
     while ((got = getline(&line, &capacity, in)) > 0) {
         ++r.line_number;
         size_t n = static_cast<size_t>(got);
         if (line[n - 1] == '\n')
             --n;
-        read_line(r, line, n);
+        read_line(r, line, n, name);
     }
-    if (ferror(in)) {
-        int saved = errno;
-        fflush(stdout);
-        if (file == nullptr)
-            fprintf(stderr, "stdin: %s\n", strerror(saved));
-        else
-            fprintf(stderr, "schedview: %s: %s\n", file, strerror(saved));
-        exit(1);
-    }
+    if (ferror(in))
+        fail("%s: %s", file == nullptr ? "stdin" : file, strerror(errno));
     free(line);
-    if (r.line_number == 0)
+    if (r.read == 0)
         return;
-    if (r.state != DONE) {
-        message_start(r);
-        fprintf(stderr, "the input ends after line %ld, before schedsim's %s\n", r.line_number,
-                r.state == TRACE ? "end line" : "averages");
-        exit(1);
-    }
+    if (r.state != DONE)
+        fail("%sthe input ends after line %ld, before schedsim's %s",
+             file == nullptr ? "" : (std::string(file) + ": ").c_str(), r.line_number,
+             r.state == TRACE ? "end line" : "averages");
     v.reported = true;
+}
+
+// The task list that the runs used (--tasks): each name's length, in the list's order. Tasks
+// that share a name share a row of the picture, so their lengths add up.
+struct task_list {
+    std::vector<std::string> names;
+    std::unordered_map<std::string, int64_t> length;
+};
+
+// Reads schedsim's task list: every line that begins with 'n' is "n <arrival> <name> <length>
+// <priority>", perhaps followed by two numbers of I/O; other lines are skipped.
+static void read_task_list(const char *file, task_list &list) {
+    FILE *in = fopen(file, "r");
+    if (in == nullptr)
+        fail("%s: %s", file, strerror(errno));
+    char *line = nullptr;
+    size_t capacity = 0;
+    long number = 0;
+    while (getline(&line, &capacity, in) > 0) {
+        ++number;
+        if (line[0] != 'n')
+            continue;
+        std::vector<std::string> fields;
+        for (char *field = strtok(line + 1, " \t\r\n"); field != nullptr;
+             field = strtok(nullptr, " \t\r\n"))
+            fields.push_back(field);
+        long arrival, length, priority;
+        if (fields.size() < 4 || !parse_decimal(fields[0].c_str(), INT_MIN, INT_MAX, &arrival) ||
+            !parse_decimal(fields[2].c_str(), 0, INT_MAX, &length) ||
+            !parse_decimal(fields[3].c_str(), INT_MIN, INT_MAX, &priority))
+            fail("%s: line %ld: want \"n <arrival> <name> <length> <priority>\" with a length of "
+                 "0 or more",
+                 file, number);
+        auto [at, added] = list.length.emplace(fields[1], 0);
+        if (added)
+            list.names.push_back(fields[1]);
+        at->second += length;
+    }
+    if (ferror(in))
+        fail("%s: %s", file, strerror(errno));
+    free(line);
+    fclose(in);
+}
+
+// Gives every task of the run its length from the list, and adds the tasks of the list that
+// the trace never names: those never ran. A task that the list does not have, or that ran longer
+// than its length, means that the list is not the one that the run used.
+static void apply_task_list(view &v, const task_list &list, const char *file) {
+    std::string run = v.name.empty() ? "" : v.name + ": ";
+    for (view_task &t : v.tasks) {
+        auto found = list.length.find(t.name);
+        if (found == list.length.end())
+            fail("%stask %s is not in the task list %s", run.c_str(), t.name.c_str(), file);
+        if (t.ran > found->second)
+            fail("%stask %s ran %lld, more than its length %lld in the task list %s", run.c_str(),
+                 t.name.c_str(), static_cast<long long>(t.ran),
+                 static_cast<long long>(found->second), file);
+        t.length = found->second;
+    }
+    for (const std::string &name : list.names) {
+        int64_t i;
+        find_task(v, name, &i).length = list.length.at(name);
+    }
+    v.lengths = true;
 }
 
 // COLUMNS when it is set to a number, else the width of the terminal on standard output, else
 // 80 (standard output is then a pipe or a file, and the ioctl fails as expected).
 static int output_width() {
     const char *columns = getenv("COLUMNS");
-    if (columns != nullptr && *columns != '\0') {
-        char *after = nullptr;
-        errno = 0;
-        long n = strtol(columns, &after, 10);
-        if (*after == '\0' && errno == 0 && n > 0)
-            return static_cast<int>(n < MAX_WIDTH ? n : MAX_WIDTH);
-    }
+    long n;
+    if (columns != nullptr && parse_decimal(columns, 1, LONG_MAX, &n))
+        return static_cast<int>(std::min(n, MAX_WIDTH));
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col < MAX_WIDTH ? size.ws_col : static_cast<int>(MAX_WIDTH);
@@ -219,23 +377,13 @@ static int output_width() {
 
 static void write_svg_file(const std::vector<view> &runs, const char *path) {
     FILE *f = fopen(path, "w");
-    if (f == nullptr) {
-        perror(path);
-        exit(1);
-    }
+    if (f == nullptr)
+        fail("%s: %s", path, strerror(errno));
     if (!write_svg(runs, f))
         spool_failed();
     bool failed = ferror(f) != 0;
-    if (fclose(f) != 0 || failed) {
-        perror(path);
-        exit(1);
-    }
-}
-
-// Prints the usage line: on standard output when asked for, else on standard error as a fault.
-[[noreturn]] static void usage(bool asked) {
-    fprintf(asked ? stdout : stderr, "usage: schedview [--unicode] [--svg FILE] [TRACE...]\n");
-    exit(asked ? 0 : 1);
+    if (fclose(f) != 0 || failed)
+        fail("%s: %s", path, strerror(errno));
 }
 
 // One run: its timeline over its own end time, then its table.
@@ -245,19 +393,23 @@ static void show_run(const view &v, int width, bool unicode) {
             spool_failed();
         putchar('\n');
     }
-    print_table(v, stdout);
+    put_lines(task_table(v), stdout);
+    printf("\n%s\n", report_line(v).c_str());
 }
 
 // Several runs: their timelines on one axis, each under its name; the table of the runs; then
 // each run's own table.
 static void compare_runs(const std::vector<view> &runs, int width, bool unicode) {
-    size_t longest = 1;
+    size_t longest = 1, mark = 0;
     int64_t end = 0;
+    bool textbook = false;
     for (const view &v : runs) {
         longest = std::max(longest, longest_name(v));
+        mark = std::max(mark, longest_mark(v));
         end = std::max(end, v.end);
+        textbook = textbook || v.textbook;
     }
-    timeline_layout at = plan_timeline(longest, width, end, true);
+    timeline_layout at = plan_timeline(longest, mark, width, end, true);
     for (const view &v : runs) {
         printf("%s\n", v.name.c_str());
         if (v.tasks.empty())
@@ -266,64 +418,106 @@ static void compare_runs(const std::vector<view> &runs, int width, bool unicode)
             spool_failed();
     }
     draw_axis(at, stdout, unicode);
+    if (textbook)
+        draw_legend(at, stdout, unicode);
     putchar('\n');
-    print_comparison(runs, stdout);
+    put_lines(comparison_table(runs), stdout);
     for (const view &v : runs) {
         printf("\n%s\n", v.name.c_str());
-        print_task_rows(v, stdout);
+        put_lines(task_table(v), stdout);
+    }
+}
+
+// What the command line asks for.
+struct view_options {
+    bool unicode = false;
+    const char *svg = nullptr;   // the SVG picture's file, or null for none
+    const char *tasks = nullptr; // the task list the runs used, or null when not given
+    std::vector<const char *> traces;
+};
+
+static const char usage_line[] = "usage: schedview [--unicode] [--svg FILE] [--tasks FILE] "
+                                 "[TRACE...]\n";
+
+// Reads the options into o; a usage error prints the usage line and ends the run with status 1,
+// -h or --help prints the help and ends it with status 0.
+static void read_options(int argc, char **argv, view_options *o) {
+    static const option longs[] = {{"unicode", no_argument, nullptr, 'u'},
+                                   {"svg", required_argument, nullptr, 's'},
+                                   {"tasks", required_argument, nullptr, 't'},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {nullptr, 0, nullptr, 0}};
+    opterr = 0; // the usage line is the only message about options
+    bool bad = false;
+    for (int c; !bad && (c = getopt_long(argc, argv, "h", longs, nullptr)) != -1;) {
+        if (c == 'u') {
+            o->unicode = true;
+        } else if (c == 's' && o->svg == nullptr) {
+            o->svg = optarg;
+        } else if (c == 't' && o->tasks == nullptr) {
+            o->tasks = optarg;
+        } else if (c == 'h') {
+            fputs(usage_line, stdout);
+            fputs("Draws schedsim runs (the TRACE files, or standard input) as a timeline and a "
+                  "table of figures.\n"
+                  "  --unicode     draw the bars with block characters (default: #)\n"
+                  "  --svg FILE    also write the picture and the tables to FILE as SVG\n"
+                  "  --tasks FILE  the task list the runs used: marks the tasks that did not "
+                  "finish\n"
+                  "  -h, --help    print this help\n",
+                  stdout);
+            exit(0);
+        } else {
+            bad = true; // an unknown option, a value missing, or --svg or --tasks twice
+        }
+    }
+    for (int i = optind; i < argc; ++i) {
+        bad = bad || strcmp(argv[i], "-") == 0;
+        o->traces.push_back(argv[i]);
+    }
+    if (bad) {
+        fputs(usage_line, stderr);
+        exit(1);
     }
 }
 
 int main(int argc, char **argv) {
-    bool unicode = false, options = true;
-    const char *svg_path = nullptr;
-    std::vector<const char *> traces;
-    for (int i = 1; i < argc; ++i) {
-        if (!options || argv[i][0] != '-')
-            traces.push_back(argv[i]);
-        else if (strcmp(argv[i], "--") == 0)
-            options = false;
-        else if (strcmp(argv[i], "--unicode") == 0)
-            unicode = true;
-        else if (strcmp(argv[i], "--svg") == 0 && i + 1 < argc && svg_path == nullptr)
-            svg_path = argv[++i];
-        else
-            usage(strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0);
-    }
+    view_options o;
+    read_options(argc, argv, &o);
+    check_stdout_at_exit("schedview");
     int width = output_width();
+    task_list list;
+    if (o.tasks != nullptr)
+        read_task_list(o.tasks, list);
 
     // Every trace is read before anything is printed: a fault in any of them prints nothing.
-    std::vector<view> runs(std::max<size_t>(1, traces.size()));
-    if (traces.empty())
+    std::vector<view> runs(std::max<size_t>(1, o.traces.size()));
+    if (o.traces.empty()) {
+        if (isatty(STDIN_FILENO))
+            fputs("reading the trace from the terminal; end it with Ctrl-D\n", stderr);
         read_run(runs[0], stdin, nullptr);
-    for (size_t i = 0; i < traces.size(); ++i) {
-        FILE *in = fopen(traces[i], "r");
-        if (in == nullptr) {
-            fprintf(stderr, "schedview: %s: %s\n", traces[i], strerror(errno));
-            return 1;
-        }
-        runs[i].name = traces[i];
-        read_run(runs[i], in, traces[i]);
+    }
+    for (size_t i = 0; i < o.traces.size(); ++i) {
+        FILE *in = fopen(o.traces[i], "r");
+        if (in == nullptr)
+            fail("%s: %s", o.traces[i], strerror(errno));
+        runs[i].name = o.traces[i];
+        read_run(runs[i], in, o.traces[i]);
         fclose(in);
     }
-    // A task keeps its colour in every run in which it appears.
-    std::unordered_map<std::string, int64_t> colours;
-    for (view &v : runs)
-        for (view_task &t : v.tasks)
-            t.colour = colours.emplace(t.name, static_cast<int64_t>(colours.size())).first->second;
+    if (o.tasks != nullptr)
+        for (view &v : runs)
+            if (v.reported)
+                apply_task_list(v, list, o.tasks);
 
     if (runs.size() == 1) {
         if (!runs[0].reported)
             return 0; // schedsim prints nothing for an empty task list
-        show_run(runs[0], width, unicode);
+        show_run(runs[0], width, o.unicode);
     } else {
-        compare_runs(runs, width, unicode);
+        compare_runs(runs, width, o.unicode);
     }
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        perror("stdout");
-        return 1;
-    }
-    if (svg_path != nullptr)
-        write_svg_file(runs, svg_path);
+    if (o.svg != nullptr)
+        write_svg_file(runs, o.svg);
     return 0;
 }

@@ -1,17 +1,19 @@
 // Keeps a schedsim trace for schedview and turns it into the bars of a picture.
 //
-// The picture is scaled to the end time, known only when the trace is over, and where a slice
+// The picture is scaled to the end time, known only when the trace is over, and where a stretch
 // falls at that scale decides which cells (columns of the terminal, pixels of the SVG) it
-// colours: merging slices before the scale is known would draw a different picture. So every
-// slice is kept, 12 bytes each: the newest keep_slices in memory, the others written to an
+// colours: merging stretches before the scale is known would draw a different picture. So every
+// stretch is kept, 12 bytes each: the newest keep_slices in memory, the others written to an
 // unnamed temporary file in TMPDIR (or /tmp). Once the end is known, view_bars reads them back in
-// order and keeps only what the picture shows: at most one bar per task and cell.
-#include "schedview.h"
+// order and keeps only what the picture shows: at most one bar per row, kind and cell.
+#include "view_keep.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <unistd.h>
+
+static_assert(sizeof(view_slice) == 12, "a kept stretch takes 12 bytes");
 
 // An unnamed temporary file for reading and writing; null (errno set) when none can be made.
 static FILE *open_spool() {
@@ -30,41 +32,85 @@ static FILE *open_spool() {
     return f;
 }
 
-// Moves the slices kept in memory to the end of the spool.
+// Moves the stretches kept in memory to the end of the spool, all but the newest, which a slice
+// of a textbook trace may still lengthen.
 static bool spill(view &v) {
     if (v.spool == nullptr && (v.spool = open_spool()) == nullptr)
         return false;
-    size_t n = v.slices.size();
+    size_t n = v.slices.size() - 1;
     if (fwrite(v.slices.data(), sizeof(view_slice), n, v.spool) != n || fflush(v.spool) != 0)
         return false;
     v.spooled += static_cast<int64_t>(n);
-    v.slices.clear();
+    v.slices.erase(v.slices.begin(), v.slices.begin() + static_cast<long>(n));
     return true;
+}
+
+static bool keep(view &v, int64_t task, stretch_kind kind, int64_t start, int64_t length) {
+    if (v.slices.size() >= v.keep_slices && v.slices.size() > 1 && !spill(v))
+        return false;
+    view_slice s;
+    s.task = static_cast<uint32_t>(task);
+    s.kind = kind;
+    s.start = static_cast<int32_t>(start);
+    s.length = static_cast<int32_t>(length);
+    v.slices.push_back(s);
+    return true;
+}
+
+view_task &find_task(view &v, const std::string &name, int64_t *index) {
+    auto found = v.index.find(name);
+    if (found == v.index.end()) {
+        found = v.index.emplace(name, static_cast<int64_t>(v.tasks.size())).first;
+        v.tasks.emplace_back();
+        v.tasks.back().name = name;
+    }
+    *index = found->second;
+    return v.tasks[static_cast<size_t>(found->second)];
 }
 
 bool add_slice(view &v, const std::string &name, int64_t start, int64_t length) {
-    auto found = v.index.find(name);
     int64_t i;
-    if (found == v.index.end()) {
-        i = static_cast<int64_t>(v.tasks.size());
-        v.index.emplace(name, i);
-        v.tasks.push_back({name, start, 0, 0, 0, i});
-    } else {
-        i = found->second;
-    }
-    view_task &t = v.tasks[static_cast<size_t>(i)];
+    view_task &t = find_task(v, name, &i);
+    if (t.slices == 0)
+        t.first_start = start;
+    // A textbook trace may print a stretch of one task as several slices: they are one.
+    bool goes_on = v.textbook && v.running == i && start == v.clock && !v.slices.empty();
     t.last_end = start + length;
     t.ran += length;
     ++t.slices;
+    t.runs += !goes_on;
     v.clock = start + length;
-    if (v.slices.size() >= v.keep_slices && !spill(v))
-        return false;
-    v.slices.push_back(
-        {static_cast<uint32_t>(i), static_cast<int32_t>(start), static_cast<int32_t>(length)});
-    return true;
+    v.running = i;
+    if (goes_on) {
+        v.slices.back().length += static_cast<int32_t>(length);
+        return true;
+    }
+    return keep(v, i, RUN, start, length);
 }
 
-// Cell k is coloured by a slice that holds the point (k + 1/2) * end / cells.
+bool add_io(view &v, int64_t task, int64_t start, int64_t length) {
+    view_task &t = v.tasks[static_cast<size_t>(task)];
+    t.io += length;
+    t.io_until = start + length;
+    if (v.running == task)
+        v.running = -1;
+    return keep(v, task, IO, start, length);
+}
+
+bool add_idle(view &v, int64_t start, int64_t length) {
+    ++v.idle;
+    v.clock = start + length;
+    v.running = -1;
+    return keep(v, 0, IDLE, start, length);
+}
+
+bool finished(const view &v, const view_task &t) {
+    if (!v.lengths)
+        return t.slices > 0 || !v.textbook;
+    return t.slices > 0 && t.ran == t.length;
+}
+
+// Cell k is coloured by a stretch that holds the point (k + 1/2) * end / cells.
 int64_t cell_at(int64_t t, int64_t end, int64_t cells) {
     if (end <= 0)
         return 0;
@@ -81,44 +127,50 @@ void slice_cells(int64_t start, int64_t length, int64_t end, int64_t cells, int6
     }
 }
 
-// A single slice that spans the cells it colours (not one too short for a cell of its own).
+int64_t tick_step(int64_t end, int64_t span, int64_t min_gap) {
+    for (int64_t power = 1;; power *= 10)
+        for (int64_t m : {1, 2, 5})
+            if (m * power * span >= min_gap * end)
+                return m * power;
+}
+
+// A single stretch that spans the cells it colours (not one too short for a cell of its own).
 static bool fills_own_cells(const view_bar &b, int64_t end, int64_t cells) {
     return b.slices == 1 && cell_at(b.end, end, cells) > cell_at(b.start, end, cells);
 }
 
-// Adds a slice to the bars: to its task's newest bar when they share a cell (or, unless apart
-// keeps them so, when they touch), else as a bar of its own.
+// Adds a stretch to the bars: to its row's newest bar of its kind when they share a cell (or,
+// unless apart keeps them so, when they touch), else as a bar of its own.
 static void add_to_bars(const view_slice &s, int64_t end, int64_t cells, bool apart,
                         std::vector<view_bar> &bars, std::vector<int64_t> &newest) {
-    int64_t from, to;
-    slice_cells(s.start, s.length, end, cells, &from, &to);
-    int64_t &i = newest[s.task];
+    int64_t from, to, start = s.start, stop = int64_t{s.start} + s.length;
+    slice_cells(start, s.length, end, cells, &from, &to);
+    int64_t &i = newest[3 * size_t{s.task} + s.kind];
     if (i >= 0) {
         view_bar &b = bars[static_cast<size_t>(i)];
-        bool both_whole =
-            fills_own_cells(b, end, cells) &&
-            cell_at(int64_t{s.start} + s.length, end, cells) > cell_at(s.start, end, cells);
+        bool both_whole = fills_own_cells(b, end, cells) &&
+                          cell_at(stop, end, cells) > cell_at(start, end, cells);
         if (from < b.to || (from == b.to && !(apart && both_whole))) {
             b.to = std::max(b.to, to);
-            b.end = int64_t{s.start} + s.length;
+            b.end = stop;
             ++b.slices;
             return;
         }
     }
     i = static_cast<int64_t>(bars.size());
-    bars.push_back({s.task, from, to, s.start, int64_t{s.start} + s.length, 1});
+    bars.push_back({s.task, s.kind, from, to, start, stop, 1});
 }
 
 bool view_bars(const view &v, int64_t end, int64_t cells, bool apart, std::vector<view_bar> &bars) {
     bars.clear();
-    std::vector<int64_t> newest(v.tasks.size(), -1);
+    std::vector<int64_t> newest(3 * std::max<size_t>(1, v.tasks.size()), -1);
     if (v.spool != nullptr) {
         if (fflush(v.spool) != 0 || fseek(v.spool, 0, SEEK_SET) != 0)
             return false;
-        static view_slice chunk[4096];
+        std::vector<view_slice> chunk(4096);
         for (int64_t left = v.spooled; left > 0;) {
             size_t want = static_cast<size_t>(std::min<int64_t>(left, 4096));
-            size_t got = fread(chunk, sizeof(view_slice), want, v.spool);
+            size_t got = fread(chunk.data(), sizeof(view_slice), want, v.spool);
             if (got != want) {
                 if (!ferror(v.spool))
                     errno = EIO; // the spool is shorter than what was written to it

@@ -1,14 +1,18 @@
 // Runs schedview on schedsim's output as a student would and compares what it prints.
+#include "pty_driver.h"
 #include "test_support.h"
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <random>
 #include <set>
+#include <cmath>
 #include <cstring>
 #include <algorithm>
+#include <map>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -256,8 +260,9 @@ TEST(Schedview, SvgEscapesTaskNames) {
                              {"--svg", path});
     ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
     std::string svg = read_file(path);
-    EXPECT_EQ(count(svg, "a&lt;b&amp;c&quot;d&apos;e&gt;"), 2u) << svg; // label and bar title
-    EXPECT_EQ(count(svg, "bad\uFFFD\uFFFDutf8"), 2u) << svg;
+    // The row's label, the bar's title and the table's row.
+    EXPECT_EQ(count(svg, "a&lt;b&amp;c&quot;d&apos;e&gt;"), 3u) << svg;
+    EXPECT_EQ(count(svg, "bad\uFFFD\uFFFDutf8"), 3u) << svg;
     expect_well_formed_svg(path);
 }
 
@@ -314,20 +319,61 @@ TEST(Schedview, BadInputNamesTheLine) {
 }
 
 TEST(Schedview, UsageAndSvgFileErrors) {
+    const std::string usage =
+        "usage: schedview [--unicode] [--svg FILE] [--tasks FILE] [TRACE...]\n";
     for (const std::vector<std::string> &args : {std::vector<std::string>{"--svg"},
                                                  {"--colour"},
                                                  {"-x", "trace"},
-                                                 {"--svg", "a", "--svg", "b"}}) {
+                                                 {"--svg", "a", "--svg", "b"},
+                                                 {"--tasks"},
+                                                 {"--tasks", "a", "--tasks", "b"},
+                                                 {"-"},
+                                                 {"--colour", "--help"}}) {
         run_result r = schedview(jobs, args);
         EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind("usage: schedview", 0), 0u) << r.err;
+        EXPECT_EQ(r.err, usage);
     }
-    expect_output(schedview(jobs, {"--help"}),
-                  "usage: schedview [--unicode] [--svg FILE] [TRACE...]\n");
     run_result r = schedview(jobs, {"--svg", "/dev/null/x.svg"});
     EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
-    EXPECT_NE(r.err.find("/dev/null/x.svg"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "schedview: /dev/null/x.svg: Not a directory\n");
+}
+
+// -h and --help print the usage and what each option does, read nothing and write no file.
+TEST(Schedview, HelpDoesNothingElse) {
+    temp_dir dir;
+    std::string help;
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--svg", "x.svg", "--help", "trace"}}) {
+        run_options opts;
+        opts.cwd = dir.path;
+        std::vector<std::string> argv = {bin_path("schedview")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        run_result r = run_program(argv, "not a trace\n", opts);
+        EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.rfind("usage: schedview [--unicode] [--svg FILE] [--tasks FILE] "
+                              "[TRACE...]\n",
+                              0),
+                  0u)
+            << r.out;
+        for (const char *option : {"--unicode", "--svg FILE", "--tasks FILE", "--help"})
+            EXPECT_NE(r.out.find(option), std::string::npos) << option;
+        if (help.empty())
+            help = r.out;
+        EXPECT_EQ(r.out, help);
+    }
+    EXPECT_FALSE(file_exists(dir.file("x.svg")));
+}
+
+// A standard output that cannot be written is reported like any failed write, with status 1.
+TEST(Schedview, FullStandardOutputIsAnError) {
+    temp_dir dir;
+    write_file(dir.file("trace"), jobs);
+    run_result r = run_program(
+        {"/bin/sh", "-c", "\"$0\" \"$1\" > /dev/full", bin_path("schedview"), dir.file("trace")});
+    EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+    EXPECT_EQ(r.err, "schedview: stdout: No space left on device\n");
 }
 
 // Two tasks take turns in slices of 1 for the first half of the run; then A runs alone. The
@@ -377,15 +423,16 @@ TEST(Schedview, OneTraceFileReadsLikeStandardInput) {
     }
 }
 
-// What schedsim prints for a task list under a variant named "schedsim-POLICY-qQUANTUM": schedsim
-// run with -p POLICY -q QUANTUM.
-std::string trace_of(const std::string &variant, const std::string &tasks) {
-    size_t dash = variant.find('-', 9), q = variant.rfind("-q");
-    run_result r = run_program({bin_path("schedsim"), "-p", variant.substr(9, dash - 9), "-q",
-                                variant.substr(q + 2)},
-                               tasks);
-    EXPECT_TRUE(r.exited && r.exit_code == 0) << variant << ": " << describe(r) << r.err;
-    EXPECT_NE(r.out, "") << variant;
+// What schedsim prints for a task list with these options.
+std::string trace_of(const std::vector<std::string> &options, const std::string &tasks) {
+    std::vector<std::string> argv = {bin_path("schedsim")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    run_result r = run_program(argv, tasks);
+    std::string command;
+    for (const std::string &word : argv)
+        command += " " + word;
+    EXPECT_TRUE(r.exited && r.exit_code == 0) << command << ": " << describe(r) << r.err;
+    EXPECT_NE(r.out, "") << command;
     return r.out;
 }
 
@@ -423,14 +470,16 @@ TEST(Schedview, ComparesTwoToFourRuns) {
     for (int i = 0; i < 9; ++i)
         random_tasks += "n 0 T" + std::to_string(i) + " " + std::to_string(1 + random() % 300) +
                         " " + std::to_string(random() % 5) + "\n";
-    const char *variants[] = {"schedsim-fifo-q80", "schedsim-rr-q80", "schedsim-sjf-q0",
-                              "schedsim-pri-q0"};
+    const std::vector<std::string> policies[] = {{"-p", "fifo", "-q", "80"},
+                                                 {"-p", "rr", "-q", "80"},
+                                                 {"-p", "sjf", "-q", "0"},
+                                                 {"-p", "pri", "-q", "0"}};
     temp_dir dir;
     for (const std::string &tasks : {read_file(source_path("examples/tasks.txt")), random_tasks}) {
         std::vector<std::string> files, traces;
-        for (const char *variant : variants) {
-            traces.push_back(trace_of(variant, tasks));
-            files.push_back(dir.file(std::string(variant) + ".txt"));
+        for (const auto &policy : policies) {
+            traces.push_back(trace_of(policy, tasks));
+            files.push_back(dir.file(policy[1] + "-q" + policy[3] + ".txt"));
             write_file(files.back(), traces.back());
         }
         for (size_t n = 2; n <= 4; ++n) {
@@ -516,14 +565,14 @@ TEST(Schedview, CompareErrorsNameTheFile) {
     }
 }
 
-// The SVG of several runs: each run's name above its rows, one axis to the longest run's end,
-// a bar per slice, and each task in the same colour in every run.
+// The SVG of several runs: each run's name above its rows, each run's axis to the longest run's
+// end, a bar per slice, and each task in the same colour in every run.
 TEST(Schedview, SvgStacksTheRuns) {
     temp_dir dir;
     std::string tasks = read_file(source_path("examples/tasks.txt"));
     std::string fifo = dir.file("fifo&80"), rr = dir.file("rr");
-    write_file(fifo, trace_of("schedsim-fifo-q80", tasks)); // 3 slices, end 210
-    write_file(rr, jobs);                                   // 6 slices, end 350
+    write_file(fifo, trace_of({"-p", "fifo", "-q", "80"}, tasks)); // 3 slices, end 210
+    write_file(rr, jobs);                                          // 6 slices, end 350
     run_result r = schedview("", {"--svg", dir.file("both.svg"), fifo, rr});
     ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
     std::string svg = read_file(dir.file("both.svg"));
@@ -532,7 +581,7 @@ TEST(Schedview, SvgStacksTheRuns) {
     EXPECT_EQ(count(svg, ">" + dir.file("fifo&amp;80") + "</text>"), 1u) << svg;
     EXPECT_EQ(count(svg, ">" + rr + "</text>"), 1u) << svg;
     EXPECT_EQ(count(svg, ">job1</text>"), 2u);
-    EXPECT_EQ(count(svg, "text-anchor=\"middle\">350</text>"), 1u) << svg;
+    EXPECT_EQ(count(svg, "text-anchor=\"middle\">350</text>"), 2u) << svg; // an axis per run
     EXPECT_EQ(count(svg, "text-anchor=\"middle\">210</text>"), 0u) << svg;
     // fifo's job3 ran 130 to 210 of 350 on 800 pixels; the name column is 48 pixels.
     EXPECT_NE(svg.find("<rect x=\"345.14\" y=\"70\" width=\"182.86\""), std::string::npos) << svg;
@@ -584,6 +633,723 @@ TEST(Schedview, TemporaryFileFailsClearly) {
     EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "schedview: temporary file: Not a directory\n");
+}
+
+// A trace of the textbook mode: A runs, leaves for I/O, B waits from its arrival, the processor
+// idles, C arrives. At width 69 a column is one clock unit.
+const std::string textbook = "0\tA: arrives\n0\tA: 20\n10\tB: arrives\n20\tA: io 10\n20\tB: 10\n"
+                             "30\tA: 10\n40\tidle for 10\n50\tC: arrives\n50\tC: 10\n60\tend:\n\n"
+                             "average waiting time = 3\naverage turn around time = 23\n";
+
+TEST(Schedview, TextbookTraceShowsArrivalsWaitingIoAndIdle) {
+    const std::string rows = "A      ####################~~~~~~~~~~##########\n"
+                             "B                |.........##########\n"
+                             "C                                                        ##########\n"
+                             "(idle)                                         ----------\n";
+    expect_output(schedview(textbook, {}, "69"),
+                  rows + "       +----+----+----+----+----+----+----+----+----+----+----+----+\n"
+                         "       0    5    10   15   20   25   30   35   40   45   50   55  60\n"
+                         "       # running  . waiting  ~ I/O  | arrival  - idle\n"
+                         "\n"
+                         "task     arrival  response  turnaround  waiting    io  slices\n"
+                         "A              0         0          40        0    10       2\n"
+                         "B             10        10          20       10     0       1\n"
+                         "C             50         0          10        0     0       1\n"
+                         "average               3.33       23.33     3.33  3.33    1.33\n"
+                         "\n"
+                         "schedsim's report: end 60, average waiting time 3, "
+                         "average turn around time 23\n");
+    // With --unicode the same rows in block, shade and line characters.
+    std::string want;
+    for (char c : rows)
+        want += c == '#' ? "\u2588" : c == '~' ? "\u2591" : c == '-' ? "\u2500" : std::string(1, c);
+    run_result r = schedview(textbook, {"--unicode"}, "69");
+    EXPECT_EQ(r.out.substr(0, want.size()), want) << r.out;
+    EXPECT_NE(r.out.find("\u2588 running  . waiting  \u2591 I/O  | arrival  \u2500 idle\n"),
+              std::string::npos)
+        << r.out;
+}
+
+// A task that arrived and never ran has not finished: the trace itself tells it.
+TEST(Schedview, TextbookTaskThatNeverRan) {
+    run_result r = schedview("0\tA: arrives\n0\tA: 10\n5\tB: arrives\n10\tend:\n\n"
+                             "average waiting time = 0\naverage turn around time = 5\n",
+                             {}, "35");
+    expect_output(r, "A ####################\n"
+                     "B           |.........  never ran\n"
+                     "  +---+---+---+---+---+\n"
+                     "  0   2   4   6   8  10\n"
+                     "  # running  . waiting  ~ I/O  | arrival  - idle\n"
+                     "\n"
+                     "task     arrival  response  turnaround  waiting    io  slices  left\n"
+                     "A              0         0          10        0     0       1     0\n"
+                     "B              5         -           -        -     0       0     ?\n"
+                     "average               0.00       10.00     0.00  0.00    1.00\n"
+                     "1 of 2 tasks did not finish: it is left out of the averages\n"
+                     "\n"
+                     "schedsim's report: end 10, average waiting time 0, "
+                     "average turn around time 5\n");
+}
+
+// One task's row of a textbook table: name, arrival, response, turnaround, waiting, io, slices.
+using table_row = std::vector<std::string>;
+
+// A run of the textbook mode made at random, as schedsim -a would print it (arrivals inside a
+// slice after it, I/O of 0 and more, idle stretches, tasks of length 0), and the table that its
+// rules give: every figure from the task's arrival; a stretch in which a task keeps the
+// processor counts once, however many slices print it.
+struct textbook_run {
+    std::string trace; // each slice as one line
+    std::string split; // the same run with slices cut into several back to back
+    std::vector<table_row> rows;
+};
+
+textbook_run random_textbook_run(std::mt19937 &random) {
+    struct task {
+        std::string name;
+        int64_t arrival, left, first = -1, end = -1, ran = 0, io = 0, runs = 0, io_until = -1;
+        bool arrived = false;
+    };
+    size_t n = 1 + random() % 6;
+    std::vector<task> tasks(n);
+    for (size_t i = 0; i < n; ++i) {
+        tasks[i].name = "T" + std::to_string(i);
+        tasks[i].arrival = random() % 100;
+        tasks[i].left = random() % 8 == 0 ? 0 : 1 + random() % 40;
+    }
+    std::vector<size_t> by_arrival(n);
+    for (size_t i = 0; i < n; ++i)
+        by_arrival[i] = i;
+    std::stable_sort(by_arrival.begin(), by_arrival.end(),
+                     [&](size_t a, size_t b) { return tasks[a].arrival < tasks[b].arrival; });
+    textbook_run run;
+    auto both = [&](const std::string &line) {
+        run.trace += line;
+        run.split += line;
+    };
+    std::vector<size_t> ready;
+    int64_t clock = 0, going_on = -1; // the task whose stretch a slice now would continue
+    size_t done = 0;
+    for (;;) {
+        for (size_t i : by_arrival) {
+            task &t = tasks[i];
+            if (!t.arrived && t.arrival <= clock) {
+                both(std::to_string(t.arrival) + "\t" + t.name + ": arrives\n");
+                t.arrived = true;
+                ready.push_back(i);
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (tasks[i].io_until >= 0 && tasks[i].io_until <= clock) {
+                tasks[i].io_until = -1;
+                ready.push_back(i);
+            }
+        }
+        if (done == n)
+            break;
+        if (ready.empty()) { // idle until the next arrival or end of I/O
+            int64_t next = INT64_MAX;
+            for (const task &t : tasks) {
+                if (!t.arrived)
+                    next = std::min(next, t.arrival);
+                if (t.io_until >= 0)
+                    next = std::min(next, t.io_until);
+            }
+            both(std::to_string(clock) + "\tidle for " + std::to_string(next - clock) + "\n");
+            clock = next;
+            going_on = -1;
+            continue;
+        }
+        size_t k = random() % ready.size(), i = ready[k];
+        ready.erase(ready.begin() + static_cast<long>(k));
+        task &t = tasks[i];
+        int64_t length = t.left == 0 ? 0 : 1 + static_cast<int64_t>(random() % t.left);
+        run.trace += std::to_string(clock) + "\t" + t.name + ": " + std::to_string(length) + "\n";
+        int64_t at = clock, rest = length;
+        do { // pieces of the slice, back to back
+            int64_t piece = rest > 1 && random() % 2 ? random() % rest : rest; // may be 0
+            run.split += std::to_string(at) + "\t" + t.name + ": " + std::to_string(piece) + "\n";
+            at += piece;
+            rest -= piece;
+        } while (rest > 0);
+        if (t.first < 0)
+            t.first = clock;
+        t.runs += going_on != static_cast<int64_t>(i);
+        going_on = static_cast<int64_t>(i);
+        clock += length;
+        t.left -= length;
+        t.ran += length;
+        if (t.left == 0) {
+            t.end = clock;
+            ++done;
+        } else if (random() % 3 == 0) {
+            int64_t io = random() % 20;
+            both(std::to_string(clock) + "\t" + t.name + ": io " + std::to_string(io) + "\n");
+            t.io += io;
+            t.io_until = clock + io;
+            going_on = -1;
+        } else {
+            ready.push_back(i);
+        }
+    }
+    int64_t waiting = 0, turnaround = 0;
+    for (const task &t : tasks) {
+        int64_t turn = t.end - t.arrival, wait = turn - t.ran - t.io;
+        run.rows.push_back({t.name, std::to_string(t.arrival), std::to_string(t.first - t.arrival),
+                            std::to_string(turn), std::to_string(wait), std::to_string(t.io),
+                            std::to_string(t.runs)});
+        waiting += wait;
+        turnaround += turn;
+    }
+    // The table lists the tasks in order of first appearance: their arrivals.
+    std::vector<table_row> rows;
+    for (size_t i : by_arrival)
+        rows.push_back(run.rows[i]);
+    run.rows = rows;
+    both(std::to_string(clock) +
+         "\tend:\n\naverage waiting time = " + std::to_string(waiting / static_cast<int64_t>(n)) +
+         "\naverage turn around time = " + std::to_string(turnaround / static_cast<int64_t>(n)) +
+         "\n");
+    return run;
+}
+
+// The task rows of the table that schedview printed, as words.
+std::vector<table_row> table_rows(const std::string &out) {
+    std::vector<table_row> rows;
+    bool in_table = false;
+    for (const std::string &line : split_lines(out)) {
+        if (line.rfind("average", 0) == 0)
+            break;
+        if (in_table)
+            rows.push_back(words(line));
+        in_table = in_table || line.rfind("task ", 0) == 0;
+    }
+    return rows;
+}
+
+TEST(Schedview, TextbookFiguresFromArrivalAndOneStretchPrintedAsSeveralSlices) {
+    std::mt19937 random(2024);
+    temp_dir dir;
+    for (int round = 0; round < 60 / sanitizer_slowdown; ++round) {
+        textbook_run run = random_textbook_run(random);
+        SCOPED_TRACE(run.trace);
+        std::string columns = std::to_string(20 + random() % 100);
+        run_result whole = schedview(run.trace, {"--svg", dir.file("whole.svg")}, columns);
+        run_result split = schedview(run.split, {"--svg", dir.file("split.svg")}, columns);
+        ASSERT_TRUE(whole.exited && whole.exit_code == 0) << describe(whole) << whole.err;
+        EXPECT_EQ(table_rows(whole.out), run.rows) << whole.out;
+        expect_output(split, whole.out);
+        EXPECT_EQ(read_file(dir.file("split.svg")), read_file(dir.file("whole.svg")));
+    }
+}
+
+// The figures of the textbook chapters, from what schedsim -a really prints: a long task at 0,
+// two short ones at 10. Shortest job first lets A finish; shortest time-to-completion first
+// stops it for B and C.
+TEST(Schedview, TextbookRunsOfSchedsimCompared) {
+    temp_dir dir;
+    std::string tasks = "n 0 A 100 1\nn 10 B 10 1\nn 10 C 10 1\n";
+    write_file(dir.file("sjf.txt"), trace_of({"-a", "-p", "sjf"}, tasks));
+    write_file(dir.file("stcf.txt"), trace_of({"-a", "-p", "stcf"}, tasks));
+    run_result stcf = schedview("", {dir.file("stcf.txt")});
+    ASSERT_TRUE(stcf.exited && stcf.exit_code == 0) << describe(stcf) << stcf.err;
+    EXPECT_EQ(table_rows(stcf.out),
+              (std::vector<table_row>{{"A", "0", "0", "120", "20", "0", "2"},
+                                      {"B", "10", "0", "10", "0", "0", "1"},
+                                      {"C", "10", "10", "20", "10", "0", "1"}}))
+        << stcf.out;
+    run_result both = schedview("", {dir.file("sjf.txt"), dir.file("stcf.txt")});
+    ASSERT_TRUE(both.exited && both.exit_code == 0) << describe(both) << both.err;
+    auto lines = split_lines(both.out);
+    auto row = [&](const std::string &file) {
+        for (const std::string &line : lines)
+            if (line.rfind(file + " ", 0) == 0)
+                return words(line);
+        return table_row{};
+    };
+    // run, end, response, turnaround, waiting, slices, schedsim's waiting and turnaround.
+    EXPECT_EQ(row(dir.file("sjf.txt")), (table_row{dir.file("sjf.txt"), "120", "63.33", "103.33",
+                                                   "63.33", "1.00", "63", "103"}))
+        << both.out;
+    EXPECT_EQ(row(dir.file("stcf.txt")), (table_row{dir.file("stcf.txt"), "120", "3.33", "50.00",
+                                                    "10.00", "1.33", "10", "50"}))
+        << both.out;
+}
+
+TEST(Schedview, TextbookLinesThatCannotBe) {
+    const std::string want_all = "want \"<start><tab><task>: <length>\", \"<time><tab><task>: "
+                                 "arrives\", \"<time><tab><task>: io <length>\", \"<time><tab>idle "
+                                 "for <length>\" or \"<end><tab>end:\", got ";
+    struct {
+        std::string input;
+        std::string message;
+    } cases[] = {
+        {"0\tA: arrives\n0\tA: arrives\n",
+         "line 2: A arrives a second time: schedview tells tasks apart by their names"},
+        {"0\tA: 5\n5\tA: arrives\n", "line 2: the task arrives at 5, after its slice at 0"},
+        {"5\tA: arrives\n0\tA: 5\n", "line 2: the slice starts at 0, before the task arrives at 5"},
+        {"0\tA: arrives\n0\tA: io 5\n", "line 2: A leaves for I/O before it ran"},
+        {"0\tA: 5\n3\tA: io 5\n",
+         "line 2: the I/O starts at 3, before the task's slice ended at 5"},
+        {"0\tA: 5\n5\tA: io 5\n7\tA: io 1\n",
+         "line 3: the I/O starts at 7, before the task's previous I/O ended at 10"},
+        {"0\tA: 5\n5\tA: io 5\n5\tB: 1\n6\tA: 1\n",
+         "line 4: the slice starts at 6, before the task's I/O ends at 10"},
+        {"0\tA: 1\n1\tA: io 2147483647\n",
+         "line 2: the I/O at 1 with length 2147483647 ends past 2147483647"},
+        {"0\tA: 5\n3\tidle for 2\n",
+         "line 2: the idle stretch starts at 3, before the previous slice ended at 5"},
+        {"0\tidle for 5\n3\tA: 1\n",
+         "line 2: the slice starts at 3, before the previous one ended at 5"},
+        {"2147483000\tidle for 1000\n",
+         "line 1: the idle stretch at 2147483000 with length 1000 ends past 2147483647"},
+        {"0\tA: arrives\n0\tA: arrive\n", "line 2: " + want_all + "\"0?A: arrive\""},
+        {"0\tA: arrives\n0\tA: io -1\n", "line 2: " + want_all + "\"0?A: io -1\""},
+        {"0\tA: arrives\n0\tidle for\n", "line 2: " + want_all + "\"0?idle for\""},
+        {"0\tidle for 1x\n", "line 1: want \"<start><tab><task>: <length>\" or"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        run_result r = schedview(c.input);
+        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, 11 + c.message.size()), "schedview: " + c.message) << r.err;
+    }
+}
+
+// Lines that begin with '#' are schedsim's comments, wherever they are: a trace of comments alone
+// is an empty one.
+TEST(Schedview, CommentLinesAreSkipped) {
+    std::string commented;
+    for (const std::string &line : split_lines(textbook))
+        commented += "# a comment\n" + line + "\n";
+    expect_output(schedview(commented, {}, "69"), schedview(textbook, {}, "69").out);
+    expect_output(schedview("# only\n# comments\n"), "");
+}
+
+// schedsim -p fifo with its quantum of 80 leaves job1 and job3 unfinished; the task list tells
+// schedview what each has left.
+TEST(Schedview, TaskListMarksUnfinishedTasks) {
+    std::string list = source_path("examples/tasks.txt");
+    std::string fifo = trace_of({"-p", "fifo"}, read_file(list));
+    expect_output(
+        schedview(fifo, {"--tasks", list}, "70"),
+        "job1 ####################                                   20 left\n"
+        "job2                     #############\n"
+        "job3                                  ####################  120 left\n"
+        "     +----+----+----+----+----+----+----+----+----+----+--+\n"
+        "     0    20   40   60   80   100  120  140  160  180   210\n"
+        "\n"
+        "task     response  turnaround  waiting  slices  left\n"
+        "job1            0           -        -       1    20\n"
+        "job2           80         130       80       1     0\n"
+        "job3          130           -        -       1   120\n"
+        "average     80.00      130.00    80.00    1.00\n"
+        "2 of 3 tasks did not finish: they are left out of the averages\n"
+        "\n"
+        "schedsim's report: end 210, average waiting time 26, average turn around time 43\n");
+
+    // Compared with round robin, which finishes every task: how many did not finish, per run.
+    temp_dir dir;
+    write_file(dir.file("fifo"), fifo);
+    write_file(dir.file("rr"), jobs);
+    run_result both = schedview("", {"--tasks", list, dir.file("fifo"), dir.file("rr")}, "70");
+    ASSERT_TRUE(both.exited && both.exit_code == 0) << describe(both) << both.err;
+    auto lines = split_lines(both.out);
+    auto heading = std::find_if(lines.begin(), lines.end(),
+                                [](const std::string &l) { return l.rfind("run ", 0) == 0; });
+    ASSERT_NE(heading, lines.end()) << both.out;
+    EXPECT_EQ(words(*heading), (table_row{"run", "end", "unfinished", "response", "turnaround",
+                                          "waiting", "slices", "waiting", "turnaround"}));
+    EXPECT_EQ(words(heading[1]), (table_row{dir.file("fifo"), "210", "2", "80.00", "130.00",
+                                            "80.00", "1.00", "26", "43"}));
+    EXPECT_EQ(words(heading[2]), (table_row{dir.file("rr"), "350", "0", "70.00", "236.67", "120.00",
+                                            "2.00", "120", "236"}));
+    // Round robin's own table has nothing to mark.
+    EXPECT_NE(both.out.find("task     response  turnaround  waiting  slices\njob1 "),
+              std::string::npos)
+        << both.out;
+
+    // With every task finished the task list changes nothing, in either mode.
+    expect_output(schedview(jobs, {"--tasks", list}), schedview(jobs).out);
+    write_file(dir.file("textbook.txt"), "n 0 A 30 1 20 10\nn 10 B 10 1\nn 50 C 10 1\n");
+    expect_output(schedview(textbook, {"--tasks", dir.file("textbook.txt")}),
+                  schedview(textbook).out);
+}
+
+// Tasks of one name share a row, and their lengths add up; a task that round robin never ran
+// (length 0) is in the table with the tasks of the list that the trace never names.
+TEST(Schedview, TaskListNamesTasksThatNeverRan) {
+    temp_dir dir;
+    std::string list = dir.file("tasks");
+    write_file(list, "# a comment\nn 0 A 50 1\nn0 A 30 2\nn 0 Z 0 3\nN 0 skipped 1 1\n");
+    std::string trace = trace_of({"-p", "fifo", "-q", "40"}, read_file(list)); // A 40, A 30, Z 0
+    run_result r = schedview(trace, {"--tasks", list}, "40");
+    EXPECT_NE(r.out.find("task     response  turnaround  waiting  slices  left\n"
+                         "A               0           -        -       2    10\n"
+                         "Z              70          70       70       1     0\n"
+                         "average     70.00       70.00    70.00    1.00\n"),
+              std::string::npos)
+        << r.out;
+    trace = trace_of({"-p", "rr", "-q", "0"}, read_file(list)); // A 50, A 30; Z never
+    r = schedview(trace, {"--tasks", list}, "40");
+    auto lines = split_lines(r.out);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string &line) {
+        return line.rfind("Z ", 0) == 0 && line.find_first_not_of(' ', 1) == line.size() - 9 &&
+               line.substr(line.size() - 11) == "  never ran";
+    })) << r.out;
+    EXPECT_NE(r.out.find("A               0          80        0       2     0\n"
+                         "Z               -           -        -       0     0\n"
+                         "average      0.00       80.00     0.00    2.00\n"
+                         "1 of 2 tasks did not finish: it is left out of the averages\n"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST(Schedview, TaskListThatDoesNotFitTheTrace) {
+    temp_dir dir;
+    auto list = [&](const std::string &name, const std::string &text) {
+        write_file(dir.file(name), text);
+        return dir.file(name);
+    };
+    std::string trace = dir.file("rr.txt");
+    write_file(trace, jobs);
+    struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--tasks", list("short", "n 0 job1 100 1\nn 0 job2 50 2\n"), trace},
+         trace + ": task job3 is not in the task list " + dir.file("short")},
+        {{"--tasks", list("less", "n 0 job1 100 1\nn 0 job2 40 2\nn 0 job3 200 3\n")},
+         "task job2 ran 50, more than its length 40 in the task list " + dir.file("less")},
+        {{"--tasks", list("bad", "n 0 job1 100 1\nn 0 job2 x 2\n")},
+         dir.file("bad") + ": line 2: want \"n <arrival> <name> <length> <priority>\""},
+        {{"--tasks", list("negative", "n 0 job1 -100 1\n")}, dir.file("negative") + ": line 1: "},
+        {{"--tasks", list("few", "n 0 job1\n")}, dir.file("few") + ": line 1: "},
+        {{"--tasks", dir.file("missing")}, dir.file("missing") + ": No such file or directory"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        run_result r = schedview(jobs, c.args);
+        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, 11 + c.message.size()), "schedview: " + c.message) << r.err;
+    }
+}
+
+// The lines of text that an SVG picture shows, in order, unescaped ('&' and '<' only).
+std::vector<std::string> svg_texts(const std::string &svg) {
+    std::vector<std::string> texts;
+    for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at)) {
+        size_t from = svg.find('>', at) + 1, to = svg.find("</text>", from);
+        std::string text = svg.substr(from, to - from);
+        for (auto [entity, c] : {std::pair{"&lt;", "<"},
+                                 {"&gt;", ">"},
+                                 {"&quot;", "\""},
+                                 {"&apos;", "'"},
+                                 {"&amp;", "&"}})
+            for (size_t e = text.find(entity); e != std::string::npos; e = text.find(entity, e))
+                text.replace(e, strlen(entity), c);
+        texts.push_back(text);
+        at = to;
+    }
+    return texts;
+}
+
+// Whether want's lines appear in texts in this order.
+bool in_order(const std::vector<std::string> &texts, const std::vector<std::string> &want) {
+    size_t k = 0;
+    for (const std::string &text : texts)
+        k += k < want.size() && text == want[k];
+    return k == want.size();
+}
+
+// Every line of the tables that the terminal shows is in the picture too: one run's table and
+// schedsim's report under its timeline; with several runs, each run's table under its own
+// timeline and axis, and the table that compares them at the end. Each axis has its title and
+// a light grid line at every tick.
+TEST(Schedview, SvgHoldsWhatTheTextHolds) {
+    temp_dir dir;
+    std::string list = source_path("examples/tasks.txt");
+    std::string fifo = dir.file("fifo"), rr = dir.file("rr"), tb = dir.file("textbook");
+    write_file(fifo, trace_of({"-p", "fifo"}, read_file(list)));
+    write_file(rr, jobs);
+    write_file(tb, textbook);
+    for (const std::string &trace : {fifo, tb}) {
+        run_result r = schedview("", {"--tasks", list, "--svg", dir.file("one.svg"), trace});
+        if (trace == tb)
+            r = schedview("", {"--svg", dir.file("one.svg"), trace});
+        ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+        auto lines = split_lines(r.out);
+        auto table = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string &l) { return l.rfind("task ", 0) == 0; });
+        std::vector<std::string> want(table, lines.end());
+        want.erase(std::remove(want.begin(), want.end(), ""), want.end());
+        std::string svg = read_file(dir.file("one.svg"));
+        EXPECT_TRUE(in_order(svg_texts(svg), want)) << svg;
+        EXPECT_EQ(count(svg, ">time (clock units)</text>"), 1u);
+        EXPECT_EQ(count(svg, "stroke=\"#dddddd\""), count(svg, "text-anchor=\"middle\">"));
+        expect_well_formed_svg(dir.file("one.svg"));
+    }
+    run_result r = schedview("", {"--tasks", list, "--svg", dir.file("all.svg"), fifo, rr});
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+    std::string out = r.out;
+    // The text: timelines, the comparison, then each run's table under its name.
+    size_t compare = out.rfind('\n', out.find("   average per task")) + 1;
+    size_t fifo_table = out.find("\n" + fifo + "\ntask "),
+           rr_table = out.find("\n" + rr + "\ntask ");
+    ASSERT_NE(compare, std::string::npos) << out;
+    ASSERT_NE(fifo_table, std::string::npos) << out;
+    ASSERT_NE(rr_table, std::string::npos) << out;
+    auto lines = [&](size_t from, size_t to) {
+        auto all = split_lines(out.substr(from, to - from));
+        all.erase(std::remove(all.begin(), all.end(), ""), all.end());
+        return all;
+    };
+    std::vector<std::string> comparison = lines(compare, fifo_table);
+    std::vector<std::string> fifo_lines = lines(fifo_table + fifo.size() + 2, rr_table);
+    std::vector<std::string> rr_lines = lines(rr_table + rr.size() + 2, out.size());
+    std::vector<std::string> want = {fifo};
+    want.insert(want.end(), fifo_lines.begin(), fifo_lines.end());
+    want.push_back(rr);
+    want.insert(want.end(), rr_lines.begin(), rr_lines.end());
+    want.insert(want.end(), comparison.begin(), comparison.end());
+    std::string svg = read_file(dir.file("all.svg"));
+    EXPECT_TRUE(in_order(svg_texts(svg), want)) << svg;
+    EXPECT_EQ(count(svg, ">time (clock units)</text>"), 2u);
+    EXPECT_EQ(count(svg, "stroke=\"#dddddd\""), count(svg, "text-anchor=\"middle\">"));
+    EXPECT_NE(svg.find(">20 left</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">120 left</text>"), std::string::npos);
+    expect_well_formed_svg(dir.file("all.svg"));
+}
+
+// In a textbook picture: an I/O bar per I/O, a waiting line and an arrival mark per task, the
+// idle row's bars, and a legend that names them.
+TEST(Schedview, SvgOfATextbookRun) {
+    temp_dir dir;
+    run_result r = schedview(textbook, {"--svg", dir.file("tb.svg")});
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+    std::string svg = read_file(dir.file("tb.svg"));
+    EXPECT_EQ(count(svg, "<title>A: 0 to 20</title>"), 1u) << svg;
+    EXPECT_EQ(count(svg, "<title>A: I/O 20 to 30</title>"), 1u) << svg;
+    EXPECT_EQ(count(svg, "<title>idle 40 to 50</title>"), 1u) << svg;
+    EXPECT_EQ(count(svg, " arrives at "), 3u) << svg;
+    EXPECT_EQ(count(svg, "<title>B arrives at 10</title>"), 1u) << svg;
+    EXPECT_EQ(count(svg, "stroke=\"#9a9a9a\""), 3u + 1u) << svg; // waiting lines and the legend's
+    for (const char *word : {">running<", ">waiting<", ">I/O<", ">arrival<", ">idle<", ">(idle)<"})
+        EXPECT_EQ(count(svg, word), 1u) << word;
+    expect_well_formed_svg(dir.file("tb.svg"));
+}
+
+// The base colour of each task's bars in an SVG picture: its fill, or its pattern's fill.
+std::map<std::string, std::string> task_colours(const std::string &svg) {
+    std::map<std::string, std::string> colours;
+    for (size_t at = svg.find("<rect "); at != std::string::npos; at = svg.find("<rect ", at + 1)) {
+        size_t title = svg.find("<title>", at) + 7, colon = svg.find(": ", title);
+        std::string fill = svg.substr(svg.find("fill=\"", at) + 6, 7);
+        if (fill.rfind("url(#", 0) == 0) {
+            size_t id = svg.find("fill=\"url(#", at) + 11;
+            std::string name = svg.substr(id, svg.find(')', id) - id);
+            size_t pattern = svg.find("<pattern id=\"" + name + "\"");
+            EXPECT_NE(pattern, std::string::npos) << name << " is not defined";
+            fill = svg.substr(svg.find("fill=\"", pattern) + 6, 7);
+        }
+        if (svg.compare(title, 5, "idle ") != 0 && svg.find("I/O", colon) != colon + 2)
+            colours[svg.substr(title, colon - title)] = fill;
+    }
+    return colours;
+}
+
+// What a colour looks like to a reader with a colour-vision deficiency, in CIELAB: the
+// simulations of Machado, Oliveira and Fernandes (2009) at full severity.
+std::array<double, 3> seen_as(const std::string &hex, const double (*deficiency)[3]) {
+    double linear[3], seen[3];
+    for (int i = 0; i < 3; ++i) {
+        double c = std::stoi(hex.substr(1 + 2 * i, 2), nullptr, 16) / 255.0;
+        linear[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+    for (int i = 0; i < 3; ++i)
+        seen[i] = std::clamp(deficiency[i][0] * linear[0] + deficiency[i][1] * linear[1] +
+                                 deficiency[i][2] * linear[2],
+                             0.0, 1.0);
+    double x = (0.4124 * seen[0] + 0.3576 * seen[1] + 0.1805 * seen[2]) / 0.95047;
+    double y = 0.2126 * seen[0] + 0.7152 * seen[1] + 0.0722 * seen[2];
+    double z = (0.0193 * seen[0] + 0.1192 * seen[1] + 0.9505 * seen[2]) / 1.08883;
+    auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+// A task's colour depends on its name alone: the same in pictures of other runs and other task
+// lists. Twenty tasks in one picture all look different (colours and, past the palette's size,
+// patterns), and the colours stay apart for readers with any of the three colour-vision
+// deficiencies (the old palette put red beside green: distances of 3 to 10 there).
+TEST(Schedview, SvgColoursFollowTheNames) {
+    temp_dir dir;
+    std::string twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty += "n 0 T" + std::to_string(i) + " " + std::to_string(10 + i) + " " +
+                  std::to_string(i % 5) + "\n";
+    std::string other = "n 0 X 30 1\nn 0 T7 40 2\nn 0 job2 50 0\nn 0 T3 60 3\n";
+    std::vector<std::map<std::string, std::string>> pictures;
+    for (const std::string &trace :
+         {trace_of({"-p", "rr", "-q", "10"}, twenty), trace_of({"-p", "sjf", "-q", "0"}, twenty),
+          trace_of({"-p", "pri", "-q", "0"}, other), jobs}) {
+        run_result r = schedview(trace, {"--svg", dir.file("colours.svg")});
+        ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+        pictures.push_back(task_colours(read_file(dir.file("colours.svg"))));
+        expect_well_formed_svg(dir.file("colours.svg"));
+    }
+    ASSERT_EQ(pictures[0].size(), 20u);
+    EXPECT_EQ(pictures[1], pictures[0]);
+    for (const char *name : {"T3", "T7"})
+        EXPECT_EQ(pictures[2].at(name), pictures[0].at(name)) << name;
+    EXPECT_EQ(pictures[2].at("job2"), pictures[3].at("job2"));
+
+    // Every task of the twenty in a bar style of its own.
+    run_result r =
+        schedview(trace_of({"-p", "rr", "-q", "10"}, twenty), {"--svg", dir.file("twenty.svg")});
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+    std::string svg = read_file(dir.file("twenty.svg"));
+    std::map<std::string, std::string> styles;
+    for (size_t at = svg.find("<rect "); at != std::string::npos; at = svg.find("<rect ", at + 1)) {
+        size_t fill = svg.find("fill=\"", at) + 6, title = svg.find("<title>", at) + 7;
+        styles[svg.substr(title, svg.find(':', title) - title)] =
+            svg.substr(fill, svg.find('"', fill) - fill);
+    }
+    std::set<std::string> distinct;
+    for (const auto &[name, style] : styles)
+        distinct.insert(style);
+    EXPECT_EQ(distinct.size(), 20u);
+
+    static const double protan[3][3] = {{0.152286, 1.052583, -0.204868},
+                                        {0.114503, 0.786281, 0.099216},
+                                        {-0.003882, -0.048116, 1.051998}};
+    static const double deutan[3][3] = {{0.367322, 0.860646, -0.227968},
+                                        {0.280085, 0.672501, 0.047413},
+                                        {-0.011820, 0.042940, 0.968881}};
+    static const double tritan[3][3] = {{1.255528, -0.076749, -0.178779},
+                                        {-0.078411, 0.930809, 0.147602},
+                                        {0.004733, 0.691367, 0.303900}};
+    std::set<std::string> colours;
+    for (const auto &[name, colour] : pictures[0])
+        colours.insert(colour);
+    EXPECT_GE(colours.size(), 6u);
+    for (auto deficiency : {protan, deutan, tritan}) {
+        for (const std::string &a : colours) {
+            for (const std::string &b : colours) {
+                if (a < b) {
+                    auto p = seen_as(a, deficiency), q = seen_as(b, deficiency);
+                    double distance = std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+                    EXPECT_GE(distance, 12.0) << a << " and " << b;
+                }
+            }
+        }
+    }
+}
+
+// A real browser opens the picture: as an image (it must parse and draw), and inline, where the
+// rendered text is measured: no text runs off the picture or over other text or over a bar.
+// The picture holds all there is: runs of both modes, unfinished tasks, patterns.
+TEST(Schedview, SvgRendersInABrowser) {
+    const char *browser = "/usr/bin/chromium";
+    if (access(browser, X_OK) != 0)
+        GTEST_SKIP() << browser << " is not installed: the SVG is not rendered in a browser";
+    temp_dir dir;
+    std::string list = dir.file("tasks.txt"), many;
+    for (int i = 1; i <= 12; ++i)
+        many += "n 0 T" + std::to_string(i) + " " + std::to_string(10 * i) + " 1\n";
+    write_file(list, many);
+    write_file(dir.file("fifo.txt"), trace_of({"-p", "fifo", "-q", "40"}, many));
+    write_file(dir.file("rr.txt"), trace_of({"-p", "rr", "-q", "30"}, many));
+    write_file(dir.file("textbook.txt"), textbook);
+    run_result r =
+        schedview("", {"--svg", dir.file("runs.svg"), dir.file("fifo.txt"), dir.file("rr.txt")});
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+    r = schedview("", {"--svg", dir.file("textbook.svg"), dir.file("textbook.txt")});
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+    r = schedview("", {"--tasks", list, "--svg", dir.file("marked.svg"), dir.file("fifo.txt")});
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+
+    // One page: each picture as an image and inline; the script measures the inline copies.
+    const std::string check = R"(<script>
+window.addEventListener('load', function () {
+  var out = [];
+  document.querySelectorAll('img').forEach(function (img) {
+    out.push(img.getAttribute('src') + (img.complete && img.naturalWidth > 0 ? ' drawn' : ' failed'));
+  });
+  document.querySelectorAll('div svg').forEach(function (svg, k) {
+    var view = svg.viewBox.baseVal;
+    var texts = Array.from(svg.querySelectorAll('text')).map(function (t) {
+      return {box: t.getBBox(), what: t.textContent};
+    });
+    var bars = Array.from(svg.querySelectorAll('rect')).map(function (r) {
+      return {box: r.getBBox(), what: 'bar ' + r.textContent};
+    });
+    function meet(a, b) {
+      return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+             b.y < a.y + a.height;
+    }
+    texts.concat(bars).forEach(function (t) {
+      var b = t.box;
+      if (b.x < view.x - 0.5 || b.y < view.y - 0.5 || b.x + b.width > view.x + view.width + 0.5 ||
+          b.y + b.height > view.y + view.height + 0.5)
+        out.push('outside picture ' + k + ': ' + t.what);
+    });
+    texts.forEach(function (t, i) {
+      texts.slice(i + 1).concat(bars).forEach(function (o) {
+        if (meet(t.box, o.box)) out.push('overlap in picture ' + k + ': ' + t.what + ' | ' + o.what);
+      });
+    });
+    out.push('picture ' + k + ': ' + texts.length + ' texts');
+  });
+  document.getElementById('result').textContent = out.join('\n');
+});
+</script>)";
+    std::string images, inline_copies, want;
+    const char *names[] = {"runs.svg", "textbook.svg", "marked.svg"};
+    for (size_t k = 0; k < 3; ++k) {
+        std::string svg = read_file(dir.file(names[k]));
+        images += "<img src=\"" + std::string(names[k]) + "\">";
+        inline_copies += "<div>" + svg.substr(svg.find('\n') + 1) + "</div>";
+        want += std::string(names[k]) + " drawn\n";
+    }
+    for (size_t k = 0; k < 3; ++k)
+        want += "picture " + std::to_string(k) + ": " +
+                std::to_string(count(read_file(dir.file(names[k])), "<text ")) + " texts\n";
+    write_file(dir.file("page.html"),
+               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" + images +
+                   inline_copies + "<pre id=\"result\"></pre>" + check + "</body></html>");
+    temp_dir profile;
+    run_options slow;
+    slow.timeout_seconds = 120;
+    run_result shown = run_program(
+        {browser, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+         "--user-data-dir=" + profile.path, "--dump-dom", "file://" + dir.file("page.html")},
+        "", slow);
+    ASSERT_TRUE(shown.exited && shown.exit_code == 0) << describe(shown) << shown.err;
+    size_t from = shown.out.find("<pre id=\"result\">"), to = shown.out.find("</pre>", from);
+    ASSERT_NE(from, std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.substr(from + 17, to - from - 17) + "\n", want);
+}
+
+// Started with no trace named and standard input a terminal, schedview says once, on standard
+// error, that it reads the trace from there; then it reads it to Ctrl-D as from a pipe.
+TEST(Schedview, SaysWhenItReadsTheTerminal) {
+    pty_child child;
+    ASSERT_TRUE(pty_start(child, {bin_path("schedview")}));
+    const std::string hint = "reading the trace from the terminal; end it with Ctrl-D";
+    std::string out = pty_read(child, 30, hint + "\r\n");
+    EXPECT_EQ(out, hint + "\r\n");
+    std::string typed;
+    for (const std::string &line : split_lines(jobs))
+        typed += line + "\n";
+    ASSERT_TRUE(pty_send(child, typed + "\x04"));
+    run_result r = pty_finish(child, 30);
+    EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.out;
+    EXPECT_NE(r.out.find("job3          130         350      150       3\r\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(count(out + r.out, hint), 1u);
 }
 
 } // namespace

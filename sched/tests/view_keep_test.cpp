@@ -1,6 +1,8 @@
 // Checks how schedview keeps a trace and draws it: every column shows exactly what the slices
 // draw in it at that scale, however many slices there are and wherever they are kept.
-#include "schedview.h"
+#include "view_draw.h"
+#include "view_keep.h"
+#include "view_svg.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
