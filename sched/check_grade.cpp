@@ -373,7 +373,7 @@ static std::vector<std::string> wrong_figures(const check_run *run, const check_
     int64_t count = static_cast<int64_t>(run->tasks.size());
     int64_t totals[FIGURES] = {run->total_response, run->total_turnaround, run->total_wait};
     int64_t counted[FIGURES] = {run->ran_count, run->finished_count, run->finished_count};
-    for (int which = 0; which < FIGURES; ++which) {
+    for (int which : {WAITING, TURNAROUND, RESPONSE}) { // in the order of schedsim's report
         if (a->average_line[which] == 0)
             continue;
         if (count == 0) {

@@ -9,8 +9,9 @@
 // is computed. Status 0: all right; 1: something is wrong; 2: a bad task list or answer.
 //
 // Usage: schedcheck [schedsim's options] TASKS ANSWER   (ANSWER may be -: standard input)
-// Try:   schedsim -p sjf -q 0 examples/tasks.txt > mine.txt; schedcheck -p sjf -q 0
-//        examples/tasks.txt mine.txt   then change a number in mine.txt and check it again.
+// Try:   schedsim -p sjf -q 0 examples/tasks.txt > sjf-answer.txt; schedcheck -p sjf -q 0
+//        examples/tasks.txt sjf-answer.txt   then change a number in sjf-answer.txt and check
+//        it again; or check examples/hw-s2001.txt as the README's homework section does.
 #include "check_answer.h"
 #include "check_grade.h"
 #include "check_run.h"

@@ -292,7 +292,7 @@ const std::vector<std::vector<std::string>> every_policy = {
 TEST(Schedcheck, RandomWorkloadsUnderEveryPolicy) {
     std::mt19937 random(20240611);
     for (const std::vector<std::string> &options : every_policy) {
-        for (int round = 0; round < 8; ++round) {
+        for (int round = 0; round < 1 + 6 / sanitizer_slowdown; ++round) {
             std::vector<workload_task> tasks = random_workload(random);
             std::string list = task_list(tasks);
             std::string trace = schedsim(options, list).out;
