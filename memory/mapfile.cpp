@@ -187,7 +187,7 @@ void open_copy(int argc, char **argv, int to_access, copy_files *c) {
     // O_NONBLOCK: a fifo without a writer would otherwise hold up the open; it is refused below.
     if ((c->from = open(c->from_name, O_RDONLY | O_NONBLOCK)) == -1)
         copy_failed(c, errno, "can't open %s\n", c->from_name);
-    if (fstat(c->from, &from_st) == -1)
+    if (fstat(c->from, &from_st) == -1) // the name alone, no system text: its fixed form
         copy_failed(c, 0, "can't fstat %s\n", c->from_name);
     // Only a regular file has a length and bytes that stay put to be mapped: a fifo's data would
     // be read and lost, and a device or a directory is not a file to copy. Anything else is
