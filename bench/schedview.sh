@@ -5,9 +5,11 @@
 # the memory should not grow with the number of slices.
 # Then many tasks for many rounds (5,000 tasks x 1,000 rounds, 5,000,000 slices): the picture
 # has one bar per task and pixel at most, so the SVG stays a few MB and the memory tens of MB.
-# Usage: bench/schedview.sh [build-dir]
+# Last, a trace of schedsim's textbook mode, where tasks arrive over time and leave for I/O: its
+# time per line should stay close to the plain trace's.
+# Usage: bench/schedview.sh [build-dir]   (default: the build folder beside this script's folder)
 set -euo pipefail
-build=${1:-build}
+build=${1:-$(dirname "$0")/../build}
 sim="$build/bin/schedsim" view="$build/bin/schedview"
 for bin in "$sim" "$view"; do
     [ -x "$bin" ] || { echo "build first: $bin not found" >&2; exit 1; }
@@ -63,3 +65,13 @@ for shape in "1000 1000" "5000 1000"; do
         printf "%8d %7d %10.3f %10.3f %8.1f %8.1f %12d %10d %8d\n", n, r, v, w, (w > 0 ? v / w : 0),
                v / lines * 1e9, peak, svg, bars }'
 done
+
+echo
+printf '%10s %12s %10s %8s %14s %12s\n' lines schedview "wc -l" ratio "ns per line" "peak KiB"
+# 100 tasks arriving every 10 units, each running 2,000 units in stretches of 20 between I/Os of
+# 30, under round robin with a quantum of 10: slices, I/O and arrivals interleave.
+awk 'BEGIN { for (i = 0; i < 100; i++) printf "n %d T%d 20000 1 20 30\n", 10 * i, i }' > "$tmp/tasks"
+"$sim" -a -p rr -q 10 < "$tmp/tasks" > "$tmp/trace"
+measure
+awk -v v="$view_s" -v w="$wc_s" -v lines="$lines" -v peak="$peak" 'BEGIN {
+    printf "%10d %12.3f %10.3f %8.1f %14.1f %12d\n", lines, v, w, (w > 0 ? v / w : 0), v / lines * 1e9, peak }'

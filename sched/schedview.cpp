@@ -180,17 +180,14 @@ static void task_runs(reader &r, const std::string &name, int64_t start, int64_t
                   v.clock);
     if (start + length > INT_MAX)
         bad_clock(r, "the slice at %lld with length %lld ends past 2147483647", start, length);
-    auto found = v.index.find(name);
-    if (found != v.index.end()) {
-        const view_task &t = v.tasks[static_cast<size_t>(found->second)];
-        if (t.arrived && start < t.arrival)
-            bad_clock(r, "the slice starts at %lld, before the task arrives at %lld", start,
-                      t.arrival);
-        if (start < t.io_until)
-            bad_clock(r, "the slice starts at %lld, before the task's I/O ends at %lld", start,
-                      t.io_until);
-    }
-    if (!add_slice(v, name, start, length))
+    int64_t i;
+    const view_task &t = find_task(v, name, &i);
+    if (t.arrived && start < t.arrival)
+        bad_clock(r, "the slice starts at %lld, before the task arrives at %lld", start, t.arrival);
+    if (start < t.io_until)
+        bad_clock(r, "the slice starts at %lld, before the task's I/O ends at %lld", start,
+                  t.io_until);
+    if (!add_slice(v, i, start, length))
         spool_failed();
 }
 

@@ -32,21 +32,22 @@ static FILE *open_spool() {
     return f;
 }
 
-// Moves the stretches kept in memory to the end of the spool, all but the newest, which a slice
-// of a textbook trace may still lengthen.
+// Moves the stretches kept in memory to the end of the spool.
 static bool spill(view &v) {
     if (v.spool == nullptr && (v.spool = open_spool()) == nullptr)
         return false;
-    size_t n = v.slices.size() - 1;
+    size_t n = v.slices.size();
     if (fwrite(v.slices.data(), sizeof(view_slice), n, v.spool) != n || fflush(v.spool) != 0)
         return false;
     v.spooled += static_cast<int64_t>(n);
-    v.slices.erase(v.slices.begin(), v.slices.begin() + static_cast<long>(n));
+    v.slices.clear();
     return true;
 }
 
+// Keeps a stretch, after the others; the newest is always in memory, where a slice of a textbook
+// trace that goes on from it can still lengthen it.
 static bool keep(view &v, int64_t task, stretch_kind kind, int64_t start, int64_t length) {
-    if (v.slices.size() >= v.keep_slices && v.slices.size() > 1 && !spill(v))
+    if (v.slices.size() >= v.keep_slices && !spill(v))
         return false;
     view_slice s;
     s.task = static_cast<uint32_t>(task);
@@ -68,13 +69,12 @@ view_task &find_task(view &v, const std::string &name, int64_t *index) {
     return v.tasks[static_cast<size_t>(found->second)];
 }
 
-bool add_slice(view &v, const std::string &name, int64_t start, int64_t length) {
-    int64_t i;
-    view_task &t = find_task(v, name, &i);
+bool add_slice(view &v, int64_t i, int64_t start, int64_t length) {
+    view_task &t = v.tasks[static_cast<size_t>(i)];
     if (t.slices == 0)
         t.first_start = start;
     // A textbook trace may print a stretch of one task as several slices: they are one.
-    bool goes_on = v.textbook && v.running == i && start == v.clock && !v.slices.empty();
+    bool goes_on = v.textbook && v.running == i && start == v.clock;
     t.last_end = start + length;
     t.ran += length;
     ++t.slices;
@@ -92,8 +92,7 @@ bool add_io(view &v, int64_t task, int64_t start, int64_t length) {
     view_task &t = v.tasks[static_cast<size_t>(task)];
     t.io += length;
     t.io_until = start + length;
-    if (v.running == task)
-        v.running = -1;
+    v.running = -1; // the stretch that the latest slice began is over
     return keep(v, task, IO, start, length);
 }
 

@@ -65,10 +65,10 @@ struct view {
 // The task of that name, added (in order of first appearance) when it is new.
 view_task &find_task(view &v, const std::string &name, int64_t *index);
 
-// Adds one slice of the trace; slices come in clock order, with start and start + length in
-// 0..2147483647. In a textbook trace a slice that goes on from the same task's previous one is
-// kept as one with it. False (errno set) when the spool cannot be written.
-bool add_slice(view &v, const std::string &name, int64_t start, int64_t length);
+// Adds one slice of task (an index in v.tasks); slices come in clock order, with start and
+// start + length in 0..2147483647. In a textbook trace a slice that goes on from the same task's
+// previous one is kept as one with it. False (errno set) when the spool cannot be written.
+bool add_slice(view &v, int64_t task, int64_t start, int64_t length);
 // Adds the I/O of task that starts at start; the task leaves the processor.
 bool add_io(view &v, int64_t task, int64_t start, int64_t length);
 // Adds a stretch in which no task was ready.

@@ -71,8 +71,11 @@ std::vector<std::string> drawn_rows(const view &v) {
 }
 
 void feed(view &v, const std::vector<slice> &slices, int64_t end) {
-    for (const slice &s : slices)
-        ASSERT_TRUE(add_slice(v, s.task, s.start, s.length));
+    for (const slice &s : slices) {
+        int64_t i;
+        find_task(v, s.task, &i);
+        ASSERT_TRUE(add_slice(v, i, s.start, s.length));
+    }
     v.end = end;
 }
 
@@ -197,7 +200,9 @@ TEST(ViewKeep, AMillionSlicesKeepFewInMemory) {
     int64_t t = 0;
     for (int round = 0; round < 1000; ++round) {
         for (const std::string &name : names) {
-            ASSERT_TRUE(add_slice(v, name, t, 80));
+            int64_t i;
+            find_task(v, name, &i);
+            ASSERT_TRUE(add_slice(v, i, t, 80));
             t += 80;
             most = std::max(most, v.slices.size());
         }
@@ -214,6 +219,85 @@ TEST(ViewKeep, AMillionSlicesKeepFewInMemory) {
         EXPECT_EQ(b.from, 0);
         EXPECT_EQ(b.to, SVG_BAR_PIXELS);
         EXPECT_EQ(b.slices, 1000);
+    }
+}
+
+// In a textbook trace one stretch of a task may come as several slices back to back (of 0 too):
+// they are kept as one, wherever the spool cuts the trace, so the picture and the figures are
+// those of the stretch. I/O and idle stretches in between end a stretch.
+TEST(ViewKeep, BackToBackSlicesOfATextbookTraceAreOneStretch) {
+    std::mt19937 random(99);
+    const std::vector<std::string> names = {"AAAA", "BBBB", "CCCC"};
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        view whole, split,
+            merged; // merged: the stretches as the test joins them, kept as they come
+        whole.textbook = split.textbook = true;
+        whole.keep_slices = 1 + random() % 4;
+        split.keep_slices = 1 + random() % 4;
+        merged.keep_slices = SIZE_MAX;
+        int64_t clock = 0, joins = -1; // joins: the task whose slice the next one may go on
+        for (int n = 1 + static_cast<int>(random() % 60); n > 0; --n) {
+            int64_t i, length = static_cast<int64_t>(random() % 50);
+            find_task(whole, names[random() % names.size()], &i);
+            find_task(split, whole.tasks[static_cast<size_t>(i)].name, &i);
+            find_task(merged, whole.tasks[static_cast<size_t>(i)].name, &i);
+            int kind = static_cast<int>(random() % 6);
+            if (kind == 0) {
+                ASSERT_TRUE(add_io(whole, i, clock, length));
+                ASSERT_TRUE(add_io(split, i, clock, length));
+                ASSERT_TRUE(add_io(merged, i, clock, length));
+                joins = -1;
+            } else if (kind == 1) {
+                ASSERT_TRUE(add_idle(whole, clock, length));
+                ASSERT_TRUE(add_idle(split, clock, length));
+                ASSERT_TRUE(add_idle(merged, clock, length));
+                clock += length;
+                joins = -1;
+            } else {
+                ASSERT_TRUE(add_slice(whole, i, clock, length));
+                if (joins == i) { // the same task again, right after its slice: one stretch
+                    merged.slices.back().length += static_cast<int32_t>(length);
+                    ++merged.tasks[static_cast<size_t>(i)].slices;
+                } else {
+                    ASSERT_TRUE(add_slice(merged, i, clock, length));
+                }
+                joins = i;
+                int64_t at = clock, rest = length;
+                do {
+                    int64_t piece =
+                        rest > 0 && random() % 2 ? static_cast<int64_t>(random()) % rest : rest;
+                    ASSERT_TRUE(add_slice(split, i, at, piece));
+                    at += piece;
+                    rest -= piece;
+                } while (rest > 0);
+                clock += length;
+            }
+        }
+        whole.end = split.end = clock;
+        ASSERT_EQ(split.tasks.size(), whole.tasks.size());
+        for (size_t k = 0; k < whole.tasks.size(); ++k) {
+            EXPECT_EQ(split.tasks[k].runs, whole.tasks[k].runs);
+            EXPECT_EQ(split.tasks[k].ran, whole.tasks[k].ran);
+            EXPECT_EQ(split.tasks[k].io, whole.tasks[k].io);
+            EXPECT_EQ(split.tasks[k].last_end, whole.tasks[k].last_end);
+        }
+        EXPECT_EQ(drawn(split, 80), drawn(whole, 80));
+        for (int64_t cells : {int64_t{73}, int64_t{SVG_BAR_PIXELS}}) {
+            std::vector<view_bar> a, b, c;
+            ASSERT_TRUE(view_bars(whole, clock, cells, true, a));
+            ASSERT_TRUE(view_bars(split, clock, cells, true, b));
+            ASSERT_TRUE(view_bars(merged, clock, cells, true, c));
+            ASSERT_EQ(a.size(), b.size());
+            ASSERT_EQ(a.size(), c.size());
+            auto fields = [](const view_bar &x) {
+                return std::tuple(x.task, x.kind, x.from, x.to, x.start, x.end, x.slices);
+            };
+            for (size_t k = 0; k < a.size(); ++k) {
+                EXPECT_EQ(fields(a[k]), fields(b[k]));
+                EXPECT_EQ(fields(a[k]), fields(c[k]));
+            }
+        }
     }
 }
 
