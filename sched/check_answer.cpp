@@ -122,6 +122,8 @@ static bool read_slice(check_answer *a, const check_run *run, const std::vector<
         return true;
     if (!number(w[2], &length))
         return false;
+    if (start + length > INT_MAX) // schedsim's clock never gets there
+        bad_line(a, line, "this slice ends after 2147483647, where no run goes");
     std::string name = w[1];
     int task = task_named(run, name);
     if (task < 0 && name.size() > 1 && name.back() == ':' &&

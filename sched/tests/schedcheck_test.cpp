@@ -597,6 +597,7 @@ TEST(Schedcheck, MalformedAnswersAreRefusedWithTheirLine) {
         {"job1 0 -3 130\n", "line 1: " + want},
         {"0 job1 -80\n", "line 1: " + want},
         {"0 job1 99999999999\n", "line 1: " + want},
+        {"2147483000 job1 1000\n", "line 1: this slice ends after 2147483647, where no run goes\n"},
         {"job1 x 230 130\n", "line 1: " + want},
         {"# comments and blank lines count\n\n  \n\t0 job1 80 extra\n", "line 4: " + want},
         {"average waiting time 5\n", "line 1: " + want},
