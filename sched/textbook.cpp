@@ -60,7 +60,9 @@ static void put_text(tb_text *t, const char *s) {
     put(t, s, strlen(s));
 }
 
-// v in decimal, as "%d" prints it; the trace lines are most of a long run's work.
+// v in decimal, as "%d" prints it. The trace lines are most of a long run's work, and putting
+// them together by hand into a buffer of our own takes a fraction of the time that the formatted
+// print needs (bench/schedsim.sh).
 static void put_number(tb_text *t, int64_t v) {
     char digits[24];
     char *p = digits + sizeof digits;
@@ -74,13 +76,12 @@ static void put_number(tb_text *t, int64_t v) {
     put(t, p, static_cast<size_t>(digits + sizeof digits - p));
 }
 
-// "TIME\tNAME: " and the rest of the line.
-static void put_line(tb_text *t, int64_t time, const char *name, const char *rest) {
+// "TIME\tNAME: ", the start of a task's line.
+static void put_task(tb_text *t, int64_t time, const char *name) {
     put_number(t, time);
     put(t, "\t", 1);
     put_text(t, name);
     put(t, ": ", 2);
-    put_text(t, rest);
 }
 
 static void flush_trace(tb_run *r) {
@@ -181,7 +182,8 @@ static void take_event(tb_run *r) {
     next_event(r, &when, &t, &arrival);
     if (arrival) {
         ++r->next_arrival;
-        put_line(r->sink, when, r->task[t].name, "arrives\n");
+        put_task(r->sink, when, r->task[t].name);
+        put_text(r->sink, "arrives\n");
     } else {
         io_pop(r);
     }
@@ -257,8 +259,6 @@ static bool idle(tb_run *r) {
 static int run_slice(tb_run *r, int t) {
     tb_task *k = &r->task[t];
     int64_t start = r->now;
-    if (k->first_run < 0)
-        k->first_run = static_cast<int>(start);
     int64_t end = start + k->remaining;
     if (k->io_every > 0 && start + (k->io_every - k->ran) < end)
         end = start + (k->io_every - k->ran);
@@ -289,10 +289,7 @@ static int run_slice(tb_run *r, int t) {
         clock_overflows(r);
 
     int ran = static_cast<int>(end - start);
-    put_number(&r->out, start);
-    put(&r->out, "\t", 1);
-    put_text(&r->out, k->name);
-    put(&r->out, ": ", 2);
+    put_task(&r->out, start, k->name);
     put_number(&r->out, ran);
     put(&r->out, "\n", 1);
     put(&r->out, r->pending.data, r->pending.used);
@@ -313,10 +310,8 @@ static int run_slice(tb_run *r, int t) {
         k->ran = 0;
         if (end + k->io_time > INT_MAX)
             clock_overflows(r);
-        put_number(&r->out, end);
-        put(&r->out, "\t", 1);
-        put_text(&r->out, k->name);
-        put_text(&r->out, ": io ");
+        put_task(&r->out, end, k->name);
+        put_text(&r->out, "io ");
         put_number(&r->out, k->io_time);
         put(&r->out, "\n", 1);
         k->io_total += k->io_time;
@@ -329,7 +324,9 @@ static int run_slice(tb_run *r, int t) {
 // Setup
 
 // The task list's positions in arrival order (arrival time, then input position): a stable
-// radix sort on the arrival times, skipped when the list is in order already.
+// radix sort on the arrival times, skipped when the list is in order already. A stable sort of
+// the positions by arrival time gives the same order; this one takes a fraction of its time on a
+// million tasks (bench/schedsim.sh).
 static int *arrival_order(const textbook_task *tasks, int n) {
     int *order = static_cast<int *>(tb_alloc(n, sizeof(int)));
     bool sorted = true;
@@ -380,7 +377,6 @@ static void setup(tb_run *r, const textbook_task *tasks, int n, const textbook_o
         k->io_time = in->io_time;
         k->input_pos = order[i];
         k->remaining = in->length;
-        k->first_run = -1;
         k->next = -1;
     }
     free(order);

@@ -7,7 +7,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-// The three shapes of a ready set
+// The two shapes of ready set that several policies share
 
 // A queue in order of joining, linked through the tasks' next fields.
 static void queue_push(tb_run *r, tb_queue *q, int t) {
@@ -315,7 +315,8 @@ static const tb_policy mlfq_policy = {mlfq_setup, mlfq_join,     mlfq_put_back, 
 
 // lottery: before each slice of at most the quantum, one draw picks a winning ticket among the
 // ready tasks' tickets (the priority field), counted over the ready tasks in input order. The
-// tickets sit in a Fenwick tree by input position, so that a draw costs a logarithm, not a scan.
+// tickets sit in a Fenwick tree by input position, so that a draw costs a logarithm, not a scan
+// of the ready tasks (bench/schedsim.sh, lottery's line).
 
 static void fenwick_add(tb_run *r, int pos, int64_t tickets) {
     for (int i = pos + 1; i <= r->count; i += i & -i)

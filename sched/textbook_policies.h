@@ -17,7 +17,6 @@ struct tb_task {
     int input_pos; // its place in the task list, from 0
     int remaining; // processor time it still needs
     int ran;       // units run since its last I/O began (or since it arrived)
-    int first_run; // the clock at its first slice; -1 before it
     int io_total;  // units spent in I/O so far
     int joined;    // when it last joined the ready set or went back to it
     int next;      // the next task in its queue (fifo, rr, mlfq); -1 for the last
