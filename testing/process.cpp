@@ -14,16 +14,25 @@ extern char **environ;
 
 namespace demo_test {
 
+// Built by appending, not with operator+: GCC 12 warns falsely (array-bounds) about the
+// temporary strings of a + chain when the headers come precompiled.
+static std::string joined(const char *folder, const std::string &name) {
+    std::string path = folder;
+    path += '/';
+    path += name;
+    return path;
+}
+
 std::string bin_path(const std::string &program) {
-    return std::string(DEMO_BIN_DIR) + "/" + program;
+    return joined(DEMO_BIN_DIR, program);
 }
 
 std::string test_bin_path(const std::string &program) {
-    return std::string(DEMO_TEST_DIR) + "/" + program;
+    return joined(DEMO_TEST_DIR, program);
 }
 
 std::string source_path(const std::string &relative) {
-    return std::string(DEMO_SOURCE_DIR) + "/" + relative;
+    return joined(DEMO_SOURCE_DIR, relative);
 }
 
 static double now_seconds() {
