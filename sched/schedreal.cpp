@@ -18,8 +18,9 @@
 //
 // Usage: schedreal [--policy other|batch|idle|fifo|rr] [--unit MICROSECONDS] [--cpu N] [FILE]
 //        (no FILE, or -: standard input; fifo and rr need CAP_SYS_NICE or root)
-// Try:   taskgen -n 3 -l 150-300 -r 0 > even.txt; schedreal --policy rr even.txt > real.txt;
-//        schedsim -a -p rr -q 100 even.txt > model.txt; schedview model.txt real.txt
+// Try:   taskgen -n 3 -l 150-300 -r 0 > even.txt; schedreal even.txt > even-other.txt;
+//        schedsim -a -p rr -q 100 even.txt > even-model.txt; schedview even-model.txt
+//        even-other.txt; then, as root, schedreal -p rr even.txt > even-rr.txt and compare it too
 #include "common.h"
 #include "schedreal.h"
 
@@ -220,8 +221,9 @@ static void wait_for_close(int pipe_read_end) {
     // together wake in the order of their wake-up times below, which is the list's order.
     prctl(PR_SET_TIMERSLACK, 1UL);
     const real_task &t = run->tasks[i];
-    // A dry run of the loop first, into a record of its own: the pages of its code and data are
-    // then in place, and the task's first stretch does not begin with page faults.
+    // A dry run of the loop first, into a record of its own, and a first write to its shared
+    // record: the pages of its code and data are then in place, and the task's first stretch
+    // does not begin with page faults.
     task_record dry{0, 1, 0, 0, 0, 0, 0};
     stretch dry_area[1];
     burn({t.name, 0, 0, 0, 0, 0, 0}, clock_ns(CLOCK_MONOTONIC), unit_ns, &dry, dry_area);

@@ -9,6 +9,7 @@ struct piece {
     size_t task;
     int64_t start, end; // nanoseconds, then units
     bool io_after;
+    int64_t earliest; // nanoseconds: its task's arrival, or the end of the I/O before it
 };
 
 // Nanoseconds from the start of the run to the nearest unit (halves up).
@@ -21,37 +22,53 @@ static std::vector<piece> stretches_in_units(const std::vector<real_task> &tasks
                                              const std::vector<measured_task> &measured,
                                              int64_t unit_ns) {
     std::vector<piece> all;
-    for (size_t i = 0; i < measured.size(); ++i)
-        for (const stretch &s : measured[i].stretches)
-            all.push_back({i, s.start_ns, s.end_ns, s.io_after != 0});
+    for (size_t i = 0; i < measured.size(); ++i) {
+        int64_t earliest = tasks[i].arrival * unit_ns;
+        for (const stretch &s : measured[i].stretches) {
+            all.push_back({i, s.start_ns, s.end_ns, s.io_after != 0, earliest});
+            if (s.io_after != 0)
+                earliest = s.end_ns + tasks[i].io_time * unit_ns;
+        }
+    }
     std::stable_sort(all.begin(), all.end(),
                      [](const piece &a, const piece &b) { return a.start < b.start; });
     // Rounding each end on its own would turn a short pause (a switch from one task to another,
     // an interrupt) that straddles half a unit into an idle unit that never was, and take that
     // unit from a task. So two stretches less than half a unit apart meet in the middle of the
-    // pause, and only a longer one can show as idle. (On one processor stretches do not overlap;
-    // if two did by a few microseconds of measurement, they meet in the middle too.)
+    // pause, and only a longer one can show as idle. But an I/O begins where its task stopped,
+    // and no task starts before it arrives or before its I/O ends: the meeting point moves
+    // for them. (On one processor stretches do not overlap; if two did by a few microseconds of
+    // measurement, they meet in the middle too.)
     for (size_t k = 1; k < all.size(); ++k) {
         piece &before = all[k - 1];
         piece &p = all[k];
         if (p.start - before.end < unit_ns / 2) {
-            int64_t middle = before.end + (p.start - before.end) / 2;
-            before.end = std::max(middle, before.start);
-            p.start = middle;
+            int64_t meet = before.io_after ? before.end : before.end + (p.start - before.end) / 2;
+            meet = std::max(meet, p.earliest);
+            if (!before.io_after)
+                before.end = std::max(meet, before.start);
+            p.start = meet;
         }
         p.end = std::max(p.end, p.start);
     }
+    // In units now; the same rules once more, so that rounding cannot break them either.
+    std::vector<int64_t> earliest(tasks.size());
+    for (size_t i = 0; i < tasks.size(); ++i)
+        earliest[i] = tasks[i].arrival;
     for (piece &p : all) {
         const real_task &t = tasks[p.task];
-        p.start = std::max(to_units(p.start, unit_ns), int64_t{t.arrival});
+        p.start = std::max(to_units(p.start, unit_ns), earliest[p.task]);
         // A task of length 0 runs for no time, whatever a neighbour's pause added to it.
         p.end = t.length == 0 ? p.start : std::max(to_units(p.end, unit_ns), p.start);
+        if (p.io_after)
+            earliest[p.task] = p.end + t.io_time;
     }
     return all;
 }
 
 // Leaves out the stretches that round to nothing, except a task's last when it has no other
-// (a task of length 0 still shows when it ended), and joins a task's stretches that touch.
+// (a task of length 0 still shows when it ended) and one that ends in I/O (a task leaves for
+// I/O from a stretch of running), and joins a task's stretches that touch.
 static std::vector<piece> kept_stretches(const std::vector<piece> &all, size_t task_count) {
     std::vector<int64_t> nonzero(task_count, 0), last(task_count, -1);
     for (size_t k = 0; k < all.size(); ++k) {
@@ -62,7 +79,7 @@ static std::vector<piece> kept_stretches(const std::vector<piece> &all, size_t t
     for (size_t k = 0; k < all.size(); ++k) {
         const piece &p = all[k];
         bool lone_zero = nonzero[p.task] == 0 && last[p.task] == static_cast<int64_t>(k);
-        if (p.end == p.start && !lone_zero)
+        if (p.end == p.start && !lone_zero && !p.io_after)
             continue;
         if (!kept.empty() && kept.back().task == p.task && kept.back().end == p.start &&
             !kept.back().io_after) {
@@ -75,11 +92,14 @@ static std::vector<piece> kept_stretches(const std::vector<piece> &all, size_t t
     return kept;
 }
 
-// Where a line goes among the lines of one instant: a task that leaves for I/O, then tasks that
-// arrive, then whoever runs (or the idle processor) from then on.
-static int rank(line_kind kind) {
-    return kind == LINE_IO ? 0 : kind == LINE_ARRIVES ? 1 : 2;
-}
+// A line with its place among the lines of one instant: a task that leaves for I/O at the end
+// of a stretch, then tasks that arrive, then whoever runs (or the idle processor) from then on,
+// in the order of the stretches; an I/O that ends a stretch of nothing comes right after it.
+struct placed_line {
+    trace_line line;
+    int rank;
+    size_t order;
+};
 
 std::vector<trace_line> make_trace(const std::vector<real_task> &tasks,
                                    const std::vector<measured_task> &measured, int64_t unit_ns,
@@ -87,25 +107,31 @@ std::vector<trace_line> make_trace(const std::vector<real_task> &tasks,
     std::vector<piece> all = stretches_in_units(tasks, measured, unit_ns);
     std::vector<piece> kept = kept_stretches(all, tasks.size());
 
-    std::vector<trace_line> lines;
+    std::vector<placed_line> placed;
     for (size_t i = 0; i < tasks.size(); ++i)
-        lines.push_back({tasks[i].arrival, LINE_ARRIVES, i, 0});
-    // An I/O begins where its stretch ended, also when the stretch itself rounded to nothing.
-    for (const piece &p : all)
-        if (p.io_after)
-            lines.push_back({p.end, LINE_IO, p.task, tasks[p.task].io_time});
+        placed.push_back({{tasks[i].arrival, LINE_ARRIVES, i, 0}, 1, i});
     int64_t clock = 0;
     std::vector<int64_t> ended(tasks.size(), 0);
-    for (const piece &p : kept) {
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const piece &p = kept[k];
         if (p.start > clock)
-            lines.push_back({clock, LINE_IDLE, 0, p.start - clock});
-        lines.push_back({p.start, LINE_RUN, p.task, p.end - p.start});
+            placed.push_back({{clock, LINE_IDLE, 0, p.start - clock}, 2, 3 * k});
+        placed.push_back({{p.start, LINE_RUN, p.task, p.end - p.start}, 2, 3 * k + 1});
+        if (p.io_after)
+            placed.push_back({{p.end, LINE_IO, p.task, tasks[p.task].io_time},
+                              p.end > p.start ? 0 : 2,
+                              3 * k + 2});
         clock = p.end;
         ended[p.task] = p.end;
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const trace_line &a, const trace_line &b) {
-        return a.time != b.time ? a.time < b.time : rank(a.kind) < rank(b.kind);
+    std::sort(placed.begin(), placed.end(), [](const placed_line &a, const placed_line &b) {
+        if (a.line.time != b.line.time)
+            return a.line.time < b.line.time;
+        return a.rank != b.rank ? a.rank < b.rank : a.order < b.order;
     });
+    std::vector<trace_line> lines;
+    for (const placed_line &l : placed)
+        lines.push_back(l.line);
 
     // turnaround = end - arrival; waiting = turnaround - length - time in I/O
     int64_t end = 0, waiting = 0, turnaround = 0;

@@ -44,6 +44,14 @@ std::string printed(const std::vector<real_task> &tasks, const std::vector<measu
     return s;
 }
 
+// schedview, which draws these traces, reads the trace without a complaint.
+void expect_schedview_reads(const std::string &trace) {
+    temp_dir d;
+    write_file(d.file("trace"), trace);
+    run_result r = run_program({bin_path("schedview"), d.file("trace")});
+    EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err << "\n" << trace;
+}
+
 real_task task(const char *name, int arrival, int length, int every = 0, int time = 0) {
     return {name, arrival, length, 0, every, time, 0};
 }
@@ -244,7 +252,10 @@ TEST(SchedrealTrace, ReproducesRandomSchedulesInWholeUnits) {
         int64_t unit = units[round % 3];
         std::vector<unit_slice> slices = random_schedule(tasks, rng);
         std::vector<measured_task> m = measure(tasks, slices, unit, rng);
-        ASSERT_EQ(printed(tasks, m, unit), expected_trace(tasks, slices)) << "round " << round;
+        std::string trace = printed(tasks, m, unit);
+        ASSERT_EQ(trace, expected_trace(tasks, slices)) << "round " << round;
+        if (round % 20 == 0)
+            expect_schedview_reads(trace);
     }
 }
 
@@ -294,21 +305,32 @@ TEST(SchedrealTrace, EdgeCases) {
          {measured({{0, 3 * ms + 700000, 0}}), measured({{4 * ms + 100000, 4 * ms + 600000, 0}})},
          "0\tA: arrives\n0\tA: 4\n2\tZ: arrives\n4\tZ: 0\n4\tend:\n\n"
          "average waiting time = 1\naverage turn around time = 3\n"},
+        {"back from I/O no earlier than the I/O ends, though the pause before has its middle "
+         "earlier; an I/O begins where its task stopped",
+         {task("D", 0, 4, 2, 2), task("C", 0, 2)},
+         {measured({{600000, 2 * ms + 600000, 1}, {4 * ms + 650000, 6 * ms + 700000, 0}}),
+          measured({{2 * ms + 650000, 4 * ms + 200000, 0}})},
+         "0\tD: arrives\n0\tC: arrives\n0\tidle for 1\n1\tD: 2\n3\tD: io 2\n3\tC: 2\n"
+         "5\tD: 2\n7\tend:\n\naverage waiting time = 2\naverage turn around time = 6\n"},
         {"a full record: a note, and the task's end as it recorded it",
          {task("A", 0, 6)},
          {full},
          "# A: 3 more stretches (2 units) came after its 2 recorded ones and are not shown\n"
          "0\tA: arrives\n0\tA: 2\n2\tidle for 2\n4\tA: 2\n12\tend:\n\n"
          "average waiting time = 6\naverage turn around time = 12\n"},
-        {"an I/O whose stretch rounded to nothing, and a negative total truncated toward zero",
+        {"an I/O from a stretch that rounds to nothing (it stays, the I/O right after it), and a "
+         "negative total truncated toward zero",
          {task("A", 0, 2, 1, 0), task("B", 1, 3)},
          {measured({{600000, 800000, 1}, {900000, 2 * ms + 300000, 0}}),
           measured({{3 * ms, 3 * ms + 200000, 0}})},
-         "0\tA: arrives\n0\tidle for 1\n1\tA: io 0\n1\tB: arrives\n1\tA: 1\n2\tidle for 1\n"
-         "3\tB: 0\n3\tend:\n\naverage waiting time = 0\naverage turn around time = 2\n"},
+         "0\tA: arrives\n0\tidle for 1\n1\tB: arrives\n1\tA: 0\n1\tA: io 0\n1\tA: 1\n"
+         "2\tidle for 1\n3\tB: 0\n3\tend:\n\naverage waiting time = 0\n"
+         "average turn around time = 2\n"},
     };
-    for (const edge_case &c : cases)
+    for (const edge_case &c : cases) {
         EXPECT_EQ(printed(c.tasks, c.measured, ms), c.trace) << c.what;
+        expect_schedview_reads(c.trace);
+    }
 }
 
 // ---- Real runs ----
@@ -426,7 +448,7 @@ std::map<std::string, task_view> check_trace(const read_trace &t,
         }
         EXPECT_TRUE(arrived.count(l.task)) << l.task << " runs before it arrives";
         if (back_from_io.count(l.task)) {
-            EXPECT_GE(l.time, back_from_io[l.task] - 1) << l.task << " runs during its I/O";
+            EXPECT_GE(l.time, back_from_io[l.task]) << l.task << " runs during its I/O";
         }
         task_view &v = seen[l.task];
         v.ran += l.value;
@@ -546,6 +568,7 @@ TEST(SchedrealRun, OtherWithNiceValuesOnAnyMachine) {
     ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
     EXPECT_EQ(r.err, "");
     read_trace t = parse_trace(r.out);
+    expect_schedview_reads(r.out);
     ASSERT_EQ(t.comments.size(), 1u);
     EXPECT_EQ(t.comments[0].rfind("# schedreal: policy other, unit 100 us, cpu ", 0), 0u)
         << t.comments[0];
@@ -567,6 +590,7 @@ TEST(SchedrealRun, FifoRunsTasksOneAfterAnotherInPriorityOrder) {
         GTEST_SKIP() << "real-time scheduling is refused here: " << r.err;
     ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
     read_trace t = parse_trace(r.out);
+    expect_schedview_reads(r.out);
     ASSERT_EQ(t.comments.size(), 1u);
     EXPECT_EQ(t.comments[0].rfind("# schedreal: policy fifo, unit 1000 us, cpu ", 0), 0u);
     check_trace(t, tasks);
@@ -593,6 +617,7 @@ TEST(SchedrealRun, RoundRobinTakesTurnsOfTheKernelsSlice) {
         GTEST_SKIP() << "real-time scheduling is refused here: " << r.err;
     ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
     read_trace t = parse_trace(r.out);
+    expect_schedview_reads(r.out);
     ASSERT_EQ(t.comments.size(), 1u);
     long long slice_us = 0, slice_units = 0;
     ASSERT_EQ(sscanf(t.comments[0].c_str(),
