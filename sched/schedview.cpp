@@ -479,9 +479,9 @@ static void read_options(int argc, char **argv, view_options *o) {
 }
 
 int main(int argc, char **argv) {
+    check_stdout_at_exit("schedview");
     view_options o;
     read_options(argc, argv, &o);
-    check_stdout_at_exit("schedview");
     int width = output_width();
     task_list list;
     if (o.tasks != nullptr)

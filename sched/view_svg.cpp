@@ -2,9 +2,10 @@
 // slices of a task that share pixels), the task names on the left, light grid lines at the
 // ticks of a labelled time axis, and the run's table under it; the runs one under the other.
 //
-// A task's colour comes from its name alone, so it is the same in every picture. When two tasks
-// of one picture get the same colour (the palette has eight), all but the first of them, in the
-// order of their names, get a pattern of white stripes or dots over it.
+// A task's colour comes from its name alone, so it is the same in every picture. When tasks of
+// one picture get the same colour (the palette has eight), the second of them in the order of
+// their names gets white stripes over it, the third dots, the fourth a cross-hatch, the fifth
+// none again, and so on: the same task list gives the same picture of colours every time.
 #include "view_svg.h"
 
 #include "view_table.h"
