@@ -154,7 +154,7 @@ static void found(findings *f, error_kind kind, const std::string &what) {
 static bool never_preempts(const schedsim_options *o) {
     if (!o->textbook)
         return o->quantum == 0;
-    textbook_policy p = o->policy_of_textbook;
+    textbook_policy p = o->policy;
     return p == TB_FIFO || p == TB_SJF || p == TB_PRI || (p == TB_RR && o->quantum == 0);
 }
 
@@ -215,11 +215,11 @@ static void check_preemptions(const check_run *run, const std::vector<stretch> &
         if (i + 1 == mine.size() || mine[i + 1].task == s.task || ran[s.task] >= t.length || io_due)
             continue;
         static const char *const names[] = {"fifo", "sjf", "pri", "rr"};
-        std::string rule = !run->o->textbook
-                               ? "with quantum 0 every task runs to its end"
-                               : say("%s%s runs a task until it finishes or starts I/O",
-                                     names[run->o->policy_of_textbook],
-                                     run->o->policy_of_textbook == TB_RR ? " with quantum 0" : "");
+        std::string rule =
+            !run->o->textbook
+                ? "with quantum 0 every task runs to its end"
+                : say("%s%s runs a task until it finishes or starts I/O", names[run->o->policy],
+                      run->o->policy == TB_RR ? " with quantum 0" : "");
         found(f, PREEMPTED,
               say("line %d: %s stops at %d before it finishes%s, and %s runs next; %s", s.line,
                   s.name.c_str(), s.end, t.io_every > 0 ? " or starts I/O" : "",

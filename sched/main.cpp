@@ -96,9 +96,10 @@ void rr(QueuePtr task) {
     free(unfinished);
 }
 
-// The classic run: every task in the list from the start, the policy chosen by -p.
-static void run(void (*policy)(QueuePtr), QueuePtr task_list) {
-    policy(task_list);
+// The classic run: every task in the list from the start, under the policy chosen by -p.
+static void run(textbook_policy policy, QueuePtr task_list) {
+    void (*const classic[])(QueuePtr) = {fifo, sjf, pri, rr}; // in the order TB_FIFO..TB_RR
+    classic[policy](task_list);
 }
 
 int main(int argc, char **argv) {

@@ -98,17 +98,14 @@ static int usage_status = 1;
 
 struct policy_name {
     const char *name;
-    void (*classic)(QueuePtr); // null: the textbook mode only
-    textbook_policy textbook;
+    textbook_policy policy;
+    bool classic; // fifo, sjf, pri and rr also run without -a, as the classic run
 };
-static const policy_name policies[] = {{"fifo", fifo, TB_FIFO},
-                                       {"sjf", sjf, TB_SJF},
-                                       {"pri", pri, TB_PRI},
-                                       {"rr", rr, TB_RR},
-                                       {"stcf", nullptr, TB_STCF},
-                                       {"mlfq", nullptr, TB_MLFQ},
-                                       {"lottery", nullptr, TB_LOTTERY},
-                                       {"stride", nullptr, TB_STRIDE}};
+static const policy_name policies[] = {
+    {"fifo", TB_FIFO, true},        {"sjf", TB_SJF, true},
+    {"pri", TB_PRI, true},          {"rr", TB_RR, true},
+    {"stcf", TB_STCF, false},       {"mlfq", TB_MLFQ, false},
+    {"lottery", TB_LOTTERY, false}, {"stride", TB_STRIDE, false}};
 
 static const policy_name *find_policy(const char *name) {
     for (const policy_name &p : policies)
@@ -164,7 +161,7 @@ void read_options(int argc, char **argv, schedsim_options *o, const char *progra
     long quantum = 0;
     // The build-time default is read as a decimal number: 010 is 10, never octal.
     bool default_ok = parse_decimal(default_quantum, 0, INT_MAX, &quantum);
-    if (policy == nullptr || policy->classic == nullptr || !default_ok)
+    if (policy == nullptr || !policy->classic || !default_ok)
         bad_usage("this build's default policy or quantum is wrong: ", default_policy);
     *o = {};
     o->levels = 3;
@@ -265,12 +262,11 @@ static void finish_options(schedsim_options *o, const policy_name *policy, long 
                            const char *seed_option) {
 
     o->quantum = static_cast<int>(quantum);
-    o->policy_of_textbook = policy->textbook;
-    o->textbook = o->arrivals || policy->classic == nullptr;
-    o->policy = o->textbook ? nullptr : policy->classic;
-    if (mlfq_option != nullptr && policy->textbook != TB_MLFQ)
+    o->policy = policy->policy;
+    o->textbook = o->arrivals || !policy->classic;
+    if (mlfq_option != nullptr && policy->policy != TB_MLFQ)
         bad_usage("this option is for -p mlfq only: ", mlfq_option);
-    if (seed_option != nullptr && policy->textbook != TB_LOTTERY)
+    if (seed_option != nullptr && policy->policy != TB_LOTTERY)
         bad_usage("this option is for -p lottery only: ", seed_option);
     if (o->arrivals_first && !o->textbook)
         bad_usage("this option is for the textbook mode only (-a, stcf, mlfq, lottery, "
@@ -284,8 +280,8 @@ static void finish_options(schedsim_options *o, const policy_name *policy, long 
         for (int i = 0; i < o->levels; ++i)
             o->quanta[i] = o->quantum;
     }
-    bool needs_quantum = policy->textbook == TB_LOTTERY || policy->textbook == TB_STRIDE ||
-                         (policy->textbook == TB_MLFQ && quanta_given == 0);
+    bool needs_quantum = policy->policy == TB_LOTTERY || policy->policy == TB_STRIDE ||
+                         (policy->policy == TB_MLFQ && quanta_given == 0);
     if (needs_quantum && o->quantum == 0)
         bad_usage("this policy needs a quantum of 1 or more: -p ", policy->name);
 }

@@ -1,7 +1,6 @@
 // schedsim's command line: the options record and its reader.
 #pragma once
 
-#include "schedsim.h"
 #include "textbook.h"
 
 #include <cstdint>
@@ -9,9 +8,8 @@
 const int MAX_LEVELS = 64;
 
 struct schedsim_options {
-    void (*policy)(QueuePtr); // fifo, sjf, pri or rr: the classic run (null in the textbook mode)
-    bool textbook;            // -a, or a policy of the textbook mode only
-    textbook_policy policy_of_textbook; // the policy, for the textbook mode
+    textbook_policy policy; // -p
+    bool textbook;          // -a, or a policy of the textbook mode only; else the classic run
     int quantum;
     bool arrivals; // -a: arrival times and I/O patterns are honoured
     int levels;

@@ -2,6 +2,7 @@
 // the whole list has been read and found good), then run by the engine in textbook.cpp.
 #include "textbook_list.h"
 
+#include "schedsim.h"
 #include "task_reader.h"
 #include "textbook.h"
 
@@ -10,7 +11,7 @@
 void run_textbook_list(const schedsim_options *o) {
     textbook_task *tasks = nullptr;
     size_t count = 0, room = 0;
-    bool tickets = o->policy_of_textbook == TB_LOTTERY || o->policy_of_textbook == TB_STRIDE;
+    bool tickets = o->policy == TB_LOTTERY || o->policy == TB_STRIDE;
     task_line t;
     while (next_task_line(&t)) {
         if (t.length < 0)
@@ -38,9 +39,8 @@ void run_textbook_list(const schedsim_options *o) {
         tasks[count++] = {name,       o->arrivals ? t.arrival : 0, t.length,
                           t.priority, io ? t.io_every : 0,         io ? t.io_time : 0};
     }
-    textbook_options options = {o->policy_of_textbook, o->quantum, o->levels, o->quanta,
-                                o->allot,           o->boost,   o->seed,   o->arrivals_first,
-                                o->explain};
+    textbook_options options = {o->policy, o->quantum, o->levels,         o->quanta, o->allot,
+                                o->boost,  o->seed,    o->arrivals_first, o->explain};
     run_textbook(tasks, count, &options);
     free(tasks);
 }
