@@ -473,7 +473,10 @@ TEST(Seatbook, HoldPairBlocksEachOtherUntilKilled) {
     EXPECT_EQ(text_of(lines, 1), message(one, one_pid, "reserve " + seats));
     EXPECT_TRUE(still_running(pair[0]) && still_running(pair[1]));
 
-    // Both are killed before either is reaped: ending one first would let the other through.
+    // Both are stopped before either is killed: the end of one releases its lock, and the other,
+    // were it still able to run, would take it and go through.
+    for (auto &c : pair)
+        kill(c.pid, SIGSTOP);
     for (auto &c : pair)
         kill(c.pid, SIGKILL);
     for (auto &c : pair) {
