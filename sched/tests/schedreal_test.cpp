@@ -243,7 +243,8 @@ TEST(SchedrealTrace, ReproducesRandomSchedulesInWholeUnits) {
         std::vector<real_task> tasks;
         int n = 1 + static_cast<int>(rng() % 5);
         for (int i = 0; i < n; ++i) {
-            std::string name = "T" + std::to_string(i + 1);
+            char name[16];
+            snprintf(name, sizeof name, "T%d", i + 1);
             int length = rng() % 6 == 0 ? 0 : static_cast<int>(rng() % 30) + 1;
             int every = rng() % 2 == 0 ? 0 : static_cast<int>(rng() % 8) + 1;
             tasks.push_back({name, static_cast<int>(rng() % 20), length, 0, every,
