@@ -2,6 +2,9 @@
 # `make test` builds everything and runs the whole test suite.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Many tests spend their time waiting (locks held for seconds, keys replayed at their pace), so
+# twice as many run at once as there are processors.
+TEST_JOBS ?= $(shell echo $$(( 2 * $$(nproc) )))
 # CMake's own make runs below this one: keep its output free of "Entering directory" lines.
 MAKEFLAGS += --no-print-directory
 
@@ -20,7 +23,7 @@ run: programs
 	$(BUILD)/bin/schedsim < examples/tasks.txt
 
 test: all
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 clean:
 	rm -rf $(BUILD)
