@@ -148,6 +148,10 @@ static int io_pop(tb_run *r) {
 // task will arrive or come back any more.
 static bool next_event(const tb_run *r, int64_t *when, int *t, bool *arrival) {
     bool arrivals_left = r->next_arrival < r->count;
+    // Set even when nothing is due, so that no caller can read them unset.
+    *when = 0;
+    *t = -1;
+    *arrival = false;
     if (!arrivals_left && r->io_size == 0)
         return false;
     *arrival =
