@@ -18,9 +18,10 @@
 # policies with the default quantum of 80. For each it prints the lines printed (arrivals, slices,
 # idle stretches, report), the time per line and the ratio of that to list a's at 1,000,000 tasks
 # in the table above; each should stay within 3.
-# Usage: bench/schedsim.sh [build-dir]
+# Usage: bench/schedsim.sh [build-dir]   (default: the build folder beside this script's folder,
+#        so the script runs from any folder)
 set -euo pipefail
-build=${1:-build}
+build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
 bin="$build/bin/schedsim"
 [ -x "$bin" ] || { echo "build first: $bin not found" >&2; exit 1; }
 tmp=$(mktemp -d)

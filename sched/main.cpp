@@ -109,7 +109,7 @@ int main(int argc, char **argv) {
     open_task_list(o.file);
     if (o.file == nullptr && isatty(STDIN_FILENO))
         fputs("reading the task list from the terminal; end it with Ctrl-D\n", stderr);
-    // The trace is written in large blocks unless a person watches it.
+    // The trace is written in large blocks unless a person watches it (bench/schedsim.sh).
     static char out_buffer[1 << 16];
     if (!isatty(STDOUT_FILENO))
         setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);

@@ -20,7 +20,7 @@ void destroy_queue() {}
 // again. One allocation per block instead of one per record keeps a long task list compact, each
 // record in a cache line of its own; and each block is asked to be one huge page, so that visiting
 // a million records in sorted (scattered) order needs few address translations. Both make sorting
-// and running a long task list markedly quicker.
+// and running a long task list markedly quicker (bench/schedsim.sh, the a and b columns).
 static const size_t BLOCK_BYTES = 2 << 20;
 static const size_t RECORDS_PER_BLOCK = BLOCK_BYTES / sizeof(queue);
 static QueuePtr block = nullptr;

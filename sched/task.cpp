@@ -51,7 +51,7 @@ int exec_task(QueuePtr q, int quantum) {
 
 // v in decimal, as "%d" prints it, at the end of text; returns where it begins. The trace lines are
 // most of what a long run prints, and putting them together by hand takes a fraction of the time
-// that the formatted print needs.
+// that the formatted print needs (bench/schedsim.sh, every column).
 static const char *decimal(int v, char (&text)[12]) {
     char *p = text + sizeof text - 1;
     *p = '\0';
