@@ -83,9 +83,11 @@ static int usage_status = 1;
             "  --allot K          mlfq: quanta a task may use at one level (default 1)\n"
             "  --boost S          mlfq: every task to the top level at multiples of S, 0 never "
             "(default 0)\n"
-            "  --seed N           lottery: the seed of the draws (default 1)\n"
-            "  FILE        the task list (default, or -: standard input)\n",
+            "  --seed N           lottery: the seed of the draws (default 1)\n",
             default_policy, quantum, MAX_LEVELS);
+    if (strcmp(program, "schedsim") == 0)
+        fputs("  FILE        the task list (default, or -: standard input)\n",
+              asked ? stdout : stderr);
     if (asked)
         fputs(rules, stdout);
     exit(asked ? 0 : usage_status);
