@@ -110,38 +110,12 @@ void tb_say(tb_run *r, int64_t time, const char *format, ...) {
 
 // Events: arrivals, in arrival order, and the ends of I/O, in a heap by (end, start order)
 
-static bool io_before(const tb_io_end &a, const tb_io_end &b) {
-    return a.end < b.end || (a.end == b.end && a.order < b.order);
-}
-
 static void io_push(tb_run *r, int64_t end, int t) {
-    tb_io_end e = {end, r->io_started++, t};
-    int i = r->io_size++;
-    while (i > 0 && io_before(e, r->io[(i - 1) / 2])) {
-        r->io[i] = r->io[(i - 1) / 2];
-        i = (i - 1) / 2;
-    }
-    r->io[i] = e;
+    tb_heap_push(&r->io, end, r->io_started++, t);
 }
 
 static int io_pop(tb_run *r) {
-    int t = r->io[0].task;
-    tb_io_end last = r->io[--r->io_size];
-    int i = 0, n = r->io_size;
-    for (;;) {
-        int child = 2 * i + 1;
-        if (child >= n)
-            break;
-        if (child + 1 < n && io_before(r->io[child + 1], r->io[child]))
-            ++child;
-        if (!io_before(r->io[child], last))
-            break;
-        r->io[i] = r->io[child];
-        i = child;
-    }
-    if (n > 0)
-        r->io[i] = last;
-    return t;
+    return tb_heap_pop(&r->io);
 }
 
 // The next event's time and task; at one time arrivals come before ends of I/O. False when no
@@ -152,12 +126,12 @@ static bool next_event(const tb_run *r, int64_t *when, int *t, bool *arrival) {
     *when = 0;
     *t = -1;
     *arrival = false;
-    if (!arrivals_left && r->io_size == 0)
+    if (!arrivals_left && r->io.size == 0)
         return false;
-    *arrival =
-        arrivals_left && (r->io_size == 0 || r->task[r->next_arrival].arrival <= r->io[0].end);
-    *t = *arrival ? r->next_arrival : r->io[0].task;
-    *when = *arrival ? r->task[r->next_arrival].arrival : r->io[0].end;
+    *arrival = arrivals_left &&
+               (r->io.size == 0 || r->task[r->next_arrival].arrival <= r->io.entry[0].key);
+    *t = *arrival ? r->next_arrival : r->io.entry[0].task;
+    *when = *arrival ? r->task[r->next_arrival].arrival : r->io.entry[0].key;
     return true;
 }
 
@@ -250,7 +224,7 @@ static bool idle(tb_run *r) {
     // (one boost does for all).
     if (r->next_boost >= 0 && r->next_boost < when) {
         int64_t last = (when - 1) / r->o->boost * r->o->boost;
-        if (r->io_size > 0)
+        if (r->io.size > 0)
             r->policy->boost(r, last);
         r->next_boost = last + r->o->boost;
     }
@@ -384,7 +358,7 @@ static void setup(tb_run *r, const textbook_task *tasks, int n, const textbook_o
         k->next = -1;
     }
     free(order);
-    r->io = static_cast<tb_io_end *>(tb_alloc(n, sizeof(tb_io_end)));
+    r->io.entry = static_cast<tb_entry *>(tb_alloc(n, sizeof(tb_entry)));
     r->next_boost = o->policy == TB_MLFQ && o->boost > 0 ? o->boost : -1;
     r->preemptor = -1;
     r->queue = {-1, -1};
@@ -428,8 +402,8 @@ void run_textbook(const textbook_task *tasks, size_t count, const textbook_optio
     free(r.out.data);
     free(r.pending.data);
     free(r.task);
-    free(r.io);
-    free(r.heap);
+    free(r.io.entry);
+    free(r.heap.entry);
     free(r.levels);
     free(r.fenwick);
     free(r.by_input);

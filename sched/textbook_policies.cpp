@@ -34,43 +34,51 @@ static int queue_pop(tb_run *r, tb_queue *q) {
     return t;
 }
 
-// A binary heap of (key, task), smallest key first; the smaller task number wins a tie.
 static bool before(tb_entry a, tb_entry b) {
-    return a.key < b.key || (a.key == b.key && a.task < b.task);
+    return a.key < b.key || (a.key == b.key && a.tie < b.tie);
 }
 
-static void heap_push(tb_run *r, int64_t key, int t) {
-    tb_entry e = {key, t};
-    int i = r->heap_size++;
-    while (i > 0 && before(e, r->heap[(i - 1) / 2])) {
-        r->heap[i] = r->heap[(i - 1) / 2];
+void tb_heap_push(tb_heap *h, int64_t key, uint64_t tie, int task) {
+    tb_entry e = {key, tie, task};
+    int i = h->size++;
+    while (i > 0 && before(e, h->entry[(i - 1) / 2])) {
+        h->entry[i] = h->entry[(i - 1) / 2];
         i = (i - 1) / 2;
     }
-    r->heap[i] = e;
+    h->entry[i] = e;
 }
 
-static int heap_pop(tb_run *r) {
-    int top = r->heap[0].task;
-    tb_entry last = r->heap[--r->heap_size];
-    int i = 0, n = r->heap_size;
+int tb_heap_pop(tb_heap *h) {
+    int top = h->entry[0].task;
+    tb_entry last = h->entry[--h->size];
+    int i = 0, n = h->size;
     for (;;) {
         int child = 2 * i + 1;
         if (child >= n)
             break;
-        if (child + 1 < n && before(r->heap[child + 1], r->heap[child]))
+        if (child + 1 < n && before(h->entry[child + 1], h->entry[child]))
             ++child;
-        if (!before(r->heap[child], last))
+        if (!before(h->entry[child], last))
             break;
-        r->heap[i] = r->heap[child];
+        h->entry[i] = h->entry[child];
         i = child;
     }
     if (n > 0)
-        r->heap[i] = last;
+        h->entry[i] = last;
     return top;
 }
 
+// The heap policies' ready set: the smaller task number wins a tie.
+static void heap_push(tb_run *r, int64_t key, int t) {
+    tb_heap_push(&r->heap, key, static_cast<uint64_t>(t), t);
+}
+
+static int heap_pop(tb_run *r) {
+    return tb_heap_pop(&r->heap);
+}
+
 static void heap_setup(tb_run *r) {
-    r->heap = static_cast<tb_entry *>(tb_alloc(r->count, sizeof(tb_entry)));
+    r->heap.entry = static_cast<tb_entry *>(tb_alloc(r->count, sizeof(tb_entry)));
 }
 
 // --explain for the heap policies, after t has been taken off: t's key against the next best.
@@ -78,12 +86,12 @@ static void say_smallest(tb_run *r, int t, const char *rule, int64_t key) {
     if (!r->o->explain)
         return;
     const tb_task *k = &r->task[t];
-    if (r->heap_size == 0) {
+    if (r->heap.size == 0) {
         tb_say(r, r->now, "%s runs: the only ready task", k->name);
         return;
     }
-    const tb_task *other = &r->task[r->heap[0].task];
-    int64_t other_key = r->heap[0].key;
+    const tb_task *other = &r->task[r->heap.entry[0].task];
+    int64_t other_key = r->heap.entry[0].key;
     if (key < other_key)
         tb_say(r, r->now, "%s runs: %s (%" PRId64 " < %" PRId64 " of %s)", k->name, rule, key,
                other_key, other->name);
@@ -398,7 +406,7 @@ static void stride_setup(tb_run *r) {
 
 static void stride_join(tb_run *r, int t) {
     tb_task *k = &r->task[t];
-    int64_t smallest = r->heap_size > 0 ? r->heap[0].key : 0;
+    int64_t smallest = r->heap.size > 0 ? r->heap.entry[0].key : 0;
     if (k->pass < smallest) {
         if (r->o->explain)
             tb_say(r, r->now,

@@ -32,16 +32,15 @@ struct tb_queue {
     int head, tail; // -1 when empty
 };
 
+// A binary heap of tasks, smallest key first, the smaller tie breaker on equal keys.
 struct tb_entry {
     int64_t key;
+    uint64_t tie;
     int task;
 };
-
-// A task in I/O: when the I/O ends, and how many I/Os had started before it.
-struct tb_io_end {
-    int64_t end;
-    uint64_t order;
-    int task;
+struct tb_heap {
+    tb_entry *entry; // entry[0] is the smallest
+    int size;
 };
 
 // Text that the engine writes out: a trace, and the lines of the tasks that join during a slice,
@@ -60,18 +59,16 @@ struct tb_run {
     tb_task *task; // in arrival order
     int count;
     int64_t now;
-    int ready;        // tasks in the ready set
-    int next_arrival; // the next task to arrive
-    tb_io_end *io;    // tasks in I/O: a heap by (end, start order)
-    int io_size;
+    int ready;               // tasks in the ready set
+    int next_arrival;        // the next task to arrive
+    tb_heap io;              // tasks in I/O: by the end of their I/O, then by start order
     uint64_t io_started;     // I/Os started so far: their start order
     int64_t next_boost;      // mlfq: the next boost instant (when the boost is on)
     int preemptor;           // the task whose joining has just ended a slice; -1 when none
     char preempt_note[2200]; // --explain: why it did (the names may be 1023 bytes each)
     // The ready set: each policy keeps it in one of these.
-    tb_queue queue; // fifo, rr: the order of joining
-    tb_entry *heap; // sjf, pri, stcf, stride: smallest key first, then task number
-    int heap_size;
+    tb_queue queue;      // fifo, rr: the order of joining
+    tb_heap heap;        // sjf, pri, stcf, stride: smallest key first, then task number
     tb_queue *levels;    // mlfq: one queue per level, level 0 the top
     uint64_t level_bits; // mlfq: bit L set when level L's queue holds a task
     unsigned epoch;      // mlfq: boosts so far
@@ -102,6 +99,10 @@ struct tb_policy {
 };
 
 const tb_policy *tb_policy_of(textbook_policy p);
+
+// Puts a task on a heap (which has room for it) / takes the smallest off and returns its task.
+void tb_heap_push(tb_heap *h, int64_t key, uint64_t tie, int task);
+int tb_heap_pop(tb_heap *h);
 
 // Memory for n things of size bytes, zeroed; the run ends with a message when there is none.
 void *tb_alloc(size_t n, size_t size);
