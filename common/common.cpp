@@ -67,6 +67,16 @@ void answer_help(int argc, char **argv, const char *usage) {
     exit(0);
 }
 
+void check_arguments(int argc, char **argv, int count, const char *usage_format) {
+    char usage[PATH_MAX + 200];
+    snprintf(usage, sizeof usage, usage_format, argv[0]);
+    answer_help(argc, argv, usage);
+    if (argc - 1 != count) {
+        fputs(usage, stderr);
+        exit(1);
+    }
+}
+
 bool parse_decimal(const char *text, long lo, long hi, long *value) {
     const char *p = text;
     bool minus = *p == '-';

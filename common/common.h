@@ -27,6 +27,12 @@ bool write_all(int fd, const void *buf, size_t n);
 // 0, doing nothing else. A file really named -h is still reachable as ./-h.
 void answer_help(int argc, char **argv, const char *usage);
 
+// For a program that takes exactly count arguments and whose usage names it as it was started:
+// usage_format holds one %s for argv[0]. -h or --help print that usage on standard output (status
+// 0); any other number of arguments prints it on standard error and ends with status 1.
+void check_arguments(int argc, char **argv, int count, const char *usage_format)
+    __attribute__((format(printf, 4, 0)));
+
 // Reads text as a decimal number from lo to hi (an optional sign, digits, nothing else; leading
 // zeros are decimal, never octal) into *value. Returns false, leaving *value alone, otherwise.
 bool parse_decimal(const char *text, long lo, long hi, long *value);

@@ -12,7 +12,6 @@
 #include "common.h"
 #include "dirwalk.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,13 +94,7 @@ static const char usage_format[] = "Usage: %s dirname/filename\n";
 
 int main(int argc, char *argv[]) {
     check_stdout_at_exit("inode-find");
-    char usage[PATH_MAX + sizeof usage_format];
-    snprintf(usage, sizeof usage, usage_format, argv[0]);
-    answer_help(argc, argv, usage);
-    if (argc != 2) {
-        fputs(usage, stderr);
-        return 1;
-    }
+    check_arguments(argc, argv, 1, usage_format);
     char *path = argv[1];
     bool absolute = path[0] == '/';
     if (absolute)
@@ -111,7 +104,7 @@ int main(int argc, char *argv[]) {
         path[len - 1] = '\0'; // a trailing slash names the same file
     char *filename = strrchr(path, '/');
     if (filename == nullptr) { // no directory before the file name
-        fputs(usage, stderr);
+        fprintf(stderr, usage_format, argv[0]);
         return 1;
     }
     *filename++ = '\0';

@@ -10,7 +10,6 @@
 #include "dirwalk.h"
 #include "lsline.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -44,13 +43,7 @@ static const char usage_format[] = "Usage:%% %s filename \n";
 
 int main(int argc, char *argv[]) {
     check_stdout_at_exit("longlist-dir");
-    char usage[PATH_MAX + sizeof usage_format];
-    snprintf(usage, sizeof usage, usage_format, argv[0]);
-    answer_help(argc, argv, usage);
-    if (argc != 2) {
-        fputs(usage, stderr);
-        return 1;
-    }
+    check_arguments(argc, argv, 1, usage_format);
     struct stat st;
     if (lstat(argv[1], &st) < 0)
         ls_fail(argv[1]);

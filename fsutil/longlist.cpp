@@ -8,7 +8,6 @@
 #include "common.h"
 #include "lsline.h"
 
-#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 
@@ -20,13 +19,7 @@ static const char usage_format[] = "Usage:%% %s filename \n";
 
 int main(int argc, char *argv[]) {
     check_stdout_at_exit("longlist");
-    char usage[PATH_MAX + sizeof usage_format];
-    snprintf(usage, sizeof usage, usage_format, argv[0]);
-    answer_help(argc, argv, usage);
-    if (argc != 2) {
-        fputs(usage, stderr);
-        return 1;
-    }
+    check_arguments(argc, argv, 1, usage_format);
     ls_l(AT_FDCWD, argv[1], links_followed);
     return 0;
 }

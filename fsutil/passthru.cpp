@@ -8,7 +8,6 @@
 #include "common.h"
 #include "copyio.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -36,13 +35,7 @@ static const char usage_format[] = "Usage: %s\n";
 
 int main(int argc, char *argv[]) {
     check_stdout_at_exit("passthru");
-    char usage[PATH_MAX + sizeof usage_format];
-    snprintf(usage, sizeof usage, usage_format, argv[0]);
-    answer_help(argc, argv, usage);
-    if (argc != 1) {
-        fputs(usage, stderr);
-        return 1;
-    }
+    check_arguments(argc, argv, 0, usage_format);
     stdio_thru();
     return 0;
 }
