@@ -63,4 +63,21 @@ inline run_result run_with_full_stdout(const std::vector<std::string> &argv,
     return run_program(shell, input, opts);
 }
 
+// One run with standard output on /dev/full: the arguments (the program's name first), the
+// status it must end with, and how its standard error must end.
+struct full_stdout_case {
+    std::vector<std::string> args;
+    int status;
+    std::string err_end;
+};
+
+inline void expect_full_stdout(const full_stdout_case &c) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    std::vector<std::string> argv = c.args;
+    argv[0] = bin_path(argv[0]);
+    run_result r = run_with_full_stdout(argv);
+    EXPECT_TRUE(r.exited && r.exit_code == c.status) << describe(r) << "\n" << r.err;
+    EXPECT_TRUE(r.err.ends_with(c.err_end)) << r.err;
+}
+
 } // namespace demo_test

@@ -1,5 +1,6 @@
 // Runs schedsim (and test builds of it with the other policies) on task lists, comparing bytes.
 #include "schedsim.h"
+#include "cli_checks.h"
 #include "pty_driver.h"
 #include "test_support.h"
 
@@ -681,15 +682,14 @@ TEST(Schedsim, OutputThatCannotBeWrittenIsAnError) {
     for (int i = 0; i < 20000; ++i)
         list += "n 0 T" + std::to_string(i) + " 10 " + std::to_string(i) + "\n";
     write_file(dir.file("tasks.txt"), list);
-    for (const char *program : {"schedsim", "taskgen"}) {
-        SCOPED_TRACE(program);
-        run_result r = run_program(
-            {"/bin/sh", "-c",
-             "exec " + bin_path(program) + " " + dir.file("tasks.txt") + " > /dev/full"});
-        if (std::string(program) == "taskgen")
-            r = run_program({"/bin/sh", "-c", "exec " + bin_path(program) + " > /dev/full"});
+    const std::vector<std::string> runs[] = {{bin_path("schedsim"), dir.file("tasks.txt")},
+                                             {bin_path("taskgen")}};
+    for (const auto &argv : runs) {
+        SCOPED_TRACE(argv[0]);
+        run_result r = run_with_full_stdout(argv);
         EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
-        EXPECT_EQ(r.err, std::string(program) + ": stdout: No space left on device\n");
+        std::string program = argv[0].substr(argv[0].rfind('/') + 1);
+        EXPECT_EQ(r.err, program + ": stdout: No space left on device\n");
     }
     // A file size limit (64 blocks: 32 KiB in dash's 512-byte blocks, 64 KiB in bash's) cuts
     // the trace off: what was written stays, the run fails.

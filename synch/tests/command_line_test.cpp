@@ -21,12 +21,7 @@ TEST(SynchCommandLine, HelpStartsNoThread) {
 }
 
 TEST(SynchCommandLine, OutputThatCannotBeWrittenIsReported) {
-    struct full_case {
-        std::vector<std::string> args;
-        int status;
-        std::string err_end;
-    };
-    const full_case cases[] = {
+    const full_stdout_case cases[] = {
         // guarded-count's two lines are its standard output.
         {{"guarded-count"}, 1, "guarded-count: stdout: No space left on device\n"},
         // The bounded buffers write only to standard error: nothing to lose on standard output.
@@ -34,14 +29,8 @@ TEST(SynchCommandLine, OutputThatCannotBeWrittenIsReported) {
         {{"bbuf-one", "--help"}, 1, "bbuf-one: stdout: No space left on device\n"},
         {{"bbuf-many", "-h"}, 1, "bbuf-many: stdout: No space left on device\n"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
-        std::vector<std::string> argv = c.args;
-        argv[0] = bin_path(argv[0]);
-        run_result r = run_with_full_stdout(argv);
-        EXPECT_TRUE(r.exited && r.exit_code == c.status) << describe(r) << "\n" << r.err;
-        EXPECT_TRUE(r.err.ends_with(c.err_end)) << r.err;
-    }
+    for (const auto &c : cases)
+        expect_full_stdout(c);
 }
 
 } // namespace

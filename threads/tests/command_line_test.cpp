@@ -22,12 +22,7 @@ TEST(ThreadsCommandLine, HelpStartsNoThread) {
 }
 
 TEST(ThreadsCommandLine, OutputThatCannotBeWrittenIsReported) {
-    struct full_case {
-        std::vector<std::string> args;
-        int status;
-        std::string err_end;
-    };
-    const full_case cases[] = {
+    const full_stdout_case cases[] = {
         // frame-trio's twelve lines are its standard output.
         {{"frame-trio"}, 1, "frame-trio: stdout: No space left on device\n"},
         // The others write only to standard error: nothing to lose on standard output.
@@ -37,14 +32,8 @@ TEST(ThreadsCommandLine, OutputThatCannotBeWrittenIsReported) {
         {{"spin-two", "-h"}, 1, "spin-two: stdout: No space left on device\n"},
         {{"spin-three", "-h"}, 1, "spin-three: stdout: No space left on device\n"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
-        std::vector<std::string> argv = c.args;
-        argv[0] = bin_path(argv[0]);
-        run_result r = run_with_full_stdout(argv);
-        EXPECT_TRUE(r.exited && r.exit_code == c.status) << describe(r) << "\n" << r.err;
-        EXPECT_TRUE(r.err.ends_with(c.err_end)) << r.err;
-    }
+    for (const auto &c : cases)
+        expect_full_stdout(c);
 }
 
 } // namespace
