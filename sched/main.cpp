@@ -84,6 +84,13 @@ void rr(QueuePtr task) {
     while (count > 0) { // one round
         size_t kept = 0;
         for (size_t i = 0; i < count; ++i) {
+            // The sorted records lie scattered in memory: ask for the records a few turns
+            // ahead, and for their names a little later, so that they are in the cache when
+            // their turn comes (bench/schedsim.sh: a third off the a column at 1,000,000).
+            if (i + 16 < count)
+                __builtin_prefetch(unfinished[i + 16]);
+            if (i + 8 < count)
+                __builtin_prefetch(unfinished[i + 8]->name);
             QueuePtr q = unfinished[i];
             prev += exec_task(q, quantum);
             if (q->length != 0) {

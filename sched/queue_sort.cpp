@@ -123,10 +123,17 @@ static void sort_runs(placed *a, int n, comparator comp) {
 }
 
 // Merges the sorted runs [a, a_end) and [b, b_end) into out. On equal keys the entry of a comes
-// first, so the merge is stable.
+// first, so the merge is stable. The records are scattered over memory, and each comparison needs
+// two of them: the records a few entries ahead in both runs are asked for early, so that they are
+// in the cache by the time they are compared (bench/schedsim.sh, the a column at 1,000,000).
 static void merge(const placed *a, const placed *a_end, const placed *b, const placed *b_end,
                   placed *out, comparator comp) {
+    const int AHEAD = 8;
     while (a < a_end && b < b_end) {
+        if (a_end - a > AHEAD)
+            __builtin_prefetch(a[AHEAD].record);
+        if (b_end - b > AHEAD)
+            __builtin_prefetch(b[AHEAD].record);
         if (comp(a->record, b->record) != 0)
             *out++ = *b++;
         else
@@ -208,11 +215,14 @@ static QueuePtr ranked_sort(QueuePtr q, int n, comparator comp) {
     // Ascending keys; stable, so each key's positions stay ascending.
     placed *in_order = merge_sort(m.in_order, m.spare, n, comp);
     // Number the distinct keys, and link the records in ascending order on the way: when no two
-    // keys are equal, that is the one ascending order and there is no tie order to work out.
+    // keys are equal, that is the one ascending order and there is no tie order to work out. The
+    // records lie scattered in memory, so those a few places ahead are asked for early.
     QueuePtr head = nullptr;
     QueuePtr *tail = &head;
     int ranks = 0;
     for (int i = 0; i < n; ++i) {
+        if (i + 8 < n)
+            __builtin_prefetch(in_order[i + 8].record);
         if (i == 0 || comp(in_order[i].record, in_order[i - 1].record) != 0) {
             m.first[ranks] = i;
             ++ranks;
