@@ -3,10 +3,26 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+
+void fatal(const char *program, int error, const char *format, ...) {
+    fflush(stdout);
+    char what[2 * PATH_MAX];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(what, sizeof what, format, ap);
+    va_end(ap);
+    // One fprintf, so that the message leaves in one write and no other output splits it.
+    if (error != 0)
+        fprintf(stderr, "%s: %s: %s\n", program, what, strerror(error));
+    else
+        fprintf(stderr, "%s: %s\n", program, what);
+    exit(1);
+}
 
 static const char *checked_program = "";
 static int stdout_error = 0; // the error of a flush_stdout that failed, 0 while none did

@@ -1,8 +1,16 @@
-// Helpers that several of the suite's programs share: the check of standard output at exit,
-// whole writes on a descriptor, the answer to -h/--help, and the one decimal parser.
+// Helpers that several of the suite's programs share: the one way to end after a failure, the
+// check of standard output at exit, whole writes on a descriptor, the answer to -h/--help, and
+// the one decimal parser.
 #pragma once
 
 #include <cstddef>
+
+// Ends the program after a failure: flushes standard output, then writes
+// "PROGRAM: WHAT: <strerror(error)>\n" on standard error (": <text>" left out when error is 0)
+// and exits with status 1. WHAT is format (printf's) with its arguments. Standard output goes
+// first, so that what the program printed comes before the message where both reach one place.
+[[noreturn]] void fatal(const char *program, int error, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 // Registers a check that runs when the program exits (through exit or a return from main): it
 // flushes standard output and, when anything written there was lost (a full disk, a closed

@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,19 +33,6 @@ int COUNT = 80000;       // -c: replacement steps
 int MINSIZE = 400;       // -l: smallest block size, in units
 int MAXSIZE = 4000;      // -m: upper bound of the block size, in units (never reached)
 int MIN_UNIT = 1;        // -u: bytes in a unit
-
-// Prints the message (a printf format with its arguments) and a newline on standard error and
-// ends the run. The status is 1, also for "malloc error": a run that could not hold its blocks
-// has listed nothing, and a script that runs it must not take that for success.
-[[noreturn]] static void die(const char *format, ...) __attribute__((format(printf, 1, 2)));
-static void die(const char *format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    vfprintf(stderr, format, ap);
-    va_end(ap);
-    fputc('\n', stderr);
-    exit(1);
-}
 
 // Prints the usage, with each value's default, on standard output and ends with status 0.
 [[noreturn]] static void usage() {
@@ -70,7 +56,7 @@ static int value_of(const char *opt, const char *word) {
     errno = 0;
     long v = strtol(word, nullptr, 10);
     if (errno == ERANGE || v < INT_MIN || v > INT_MAX)
-        die("heapwalk: value %s of option %s does not fit in an int", word, opt);
+        fatal("heapwalk", 0, "value %s of option %s does not fit in an int", word, opt);
     return static_cast<int>(v);
 }
 
@@ -113,7 +99,7 @@ void option(int argc, char **argv) {
             continue;
         }
         if (i + 1 >= argc)
-            die("heapwalk: option %s needs a value", argv[i]);
+            fatal("heapwalk", 0, "option %s needs a value", argv[i]);
         *value = value_of(argv[i], argv[i + 1]);
         i++;
     }
@@ -127,14 +113,15 @@ void option(int argc, char **argv) {
 // The size formula needs a positive range and a positive unit, and every size must fit an int.
 static void check_sizes() {
     if (MAXSIZE <= MINSIZE)
-        die("heapwalk: MAXSIZE (-m %d) must be greater than MINSIZE (-l %d)", MAXSIZE, MINSIZE);
+        fatal("heapwalk", 0, "MAXSIZE (-m %d) must be greater than MINSIZE (-l %d)", MAXSIZE,
+              MINSIZE);
     if (MIN_UNIT <= 0)
-        die("heapwalk: MIN_UNIT (-u %d) must be greater than 0", MIN_UNIT);
+        fatal("heapwalk", 0, "MIN_UNIT (-u %d) must be greater than 0", MIN_UNIT);
     long long range = static_cast<long long>(MAXSIZE) - MINSIZE;
     long long lo = static_cast<long long>(MINSIZE) * MIN_UNIT;
     long long hi = (static_cast<long long>(MAXSIZE) - 1) * MIN_UNIT;
     if (range > INT_MAX || lo < INT_MIN || hi > INT_MAX)
-        die("heapwalk: block sizes from %lld to %lld bytes overflow an int", lo, hi);
+        fatal("heapwalk", 0, "block sizes from %lld to %lld bytes overflow an int", lo, hi);
 }
 
 // Without an address-space limit, a ring too big for memory (the default one) would use up the
@@ -146,7 +133,7 @@ static void limit_address_space() {
     const rlim_t MAX_LIMIT = 512UL << 20;
     rlimit rl;
     if (getrlimit(RLIMIT_AS, &rl) != 0)
-        die("getrlimit: %s", strerror(errno));
+        fatal("heapwalk", errno, "getrlimit");
     long pages = sysconf(_SC_PHYS_PAGES);
     long page_size = sysconf(_SC_PAGESIZE);
     if (rl.rlim_cur != RLIM_INFINITY || pages <= 0 || page_size <= 0)
@@ -155,7 +142,7 @@ static void limit_address_space() {
     if (rl.rlim_cur > MAX_LIMIT)
         rl.rlim_cur = MAX_LIMIT;
     if (setrlimit(RLIMIT_AS, &rl) != 0)
-        die("setrlimit: %s", strerror(errno));
+        fatal("heapwalk", errno, "setrlimit");
 #endif
 }
 
@@ -181,8 +168,12 @@ int main(int argc, char **argv) {
     mem_node *tail = &head;
     for (int i = 0; i < ACTIVE; i++) {
         mem_node *node = static_cast<mem_node *>(malloc(sizeof(mem_node)));
-        if (node == nullptr)
-            die("malloc error");
+        // Status 1: a run that could not hold its blocks lists nothing, and a script that runs
+        // it must not take that for success.
+        if (node == nullptr) {
+            fputs("malloc error\n", stderr); // the program's fixed text, byte for byte
+            exit(1);
+        }
         node->addr = nullptr;
         node->next = nullptr;
         tail->next = node;
@@ -199,8 +190,10 @@ int main(int argc, char **argv) {
             free(cur->addr);
         cur->size = size;
         cur->addr = malloc(static_cast<size_t>(size));
-        if (cur->addr == nullptr)
-            die("malloc error");
+        if (cur->addr == nullptr) {
+            fputs("malloc error\n", stderr); // the program's fixed text; status 1 as above
+            exit(1);
+        }
         cur = cur->next;
     }
     print_mem_list(&head);

@@ -15,7 +15,6 @@
 #include "common.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,20 +32,6 @@ static const char usage[] =
     "Allocates a pool of 100 MiB and, when N is not 0, locks a page of its code and the pool\n"
     "into memory with mlock; then writes the whole pool pass after pass, without end, and\n"
     "prints \"loop\" and the pass's number on standard error after each. Stop it with Ctrl-C.\n";
-
-// Prints the message (a printf format with its arguments), then, unless error is 0, ": " and the
-// system's text for it and a newline, and ends the run with status 1.
-[[noreturn]] static void fail(int error, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
-static void fail(int error, const char *format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    vfprintf(stderr, format, ap);
-    va_end(ap);
-    if (error != 0)
-        fprintf(stderr, ": %s\n", strerror(error));
-    exit(1);
-}
 
 // Stores the 256 bytes of period at p (aligned to 16 bytes). Where the processor has them (every
 // x86-64 does), it uses 16-byte stores that bypass the cache: an ordinary store first reads the
@@ -83,23 +68,31 @@ static inline void store_period(unsigned char *p, const unsigned char *period) {
 int main(int argc, char **argv) {
     check_stdout_at_exit("lockpool");
     answer_help(argc, argv, usage);
-    if (argc < 2)
-        fail(0, "Usage: %s N\n", argv[0]);
+    if (argc < 2) {
+        fprintf(stderr, "Usage: %s N\n", argv[0]); // the program's fixed text, byte for byte
+        exit(1);
+    }
     // The stores that bypass the cache need an address aligned to 16 bytes; the pool starts on a
     // cache line of 64. (aligned_alloc is malloc with an alignment.)
     unsigned char *pool = static_cast<unsigned char *>(aligned_alloc(64, POOL_SIZE));
-    if (pool == nullptr)
-        fail(errno, "pool malloc");
+    if (pool == nullptr) {
+        fprintf(stderr, "pool malloc: %s\n", strerror(errno)); // the program's fixed text
+        exit(1);
+    }
     bool lock = strtol(argv[1], nullptr, 10) != 0;
     unsigned char value = 0;
     long pass = 0;
     if (lock) {
         // C++ forbids taking the address of main, so lock the page of the code that runs the
         // passes (mlock rounds the address down to its page).
-        if (mlock(reinterpret_cast<void *>(&write_pool), 4096) != 0)
-            fail(errno, "main mlock");
-        if (mlock(pool, POOL_SIZE) != 0)
-            fail(errno, "pool mlock");
+        if (mlock(reinterpret_cast<void *>(&write_pool), 4096) != 0) {
+            fprintf(stderr, "main mlock: %s\n", strerror(errno)); // the program's fixed text
+            exit(1);
+        }
+        if (mlock(pool, POOL_SIZE) != 0) {
+            fprintf(stderr, "pool mlock: %s\n", strerror(errno)); // the program's fixed text
+            exit(1);
+        }
     }
     for (;;) {
         value = write_pool(pool, value);

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,39 +31,31 @@ static const char usage[] =
     "counts the mapping's first int up to 10000 in the parent while the child watches it\n"
     "reach 1000. All lines go to standard error.\n";
 
-// Prints the message (a printf format with its arguments), then, unless error is 0, ": " and the
-// system's text for it and a newline, and ends the run with status 1.
-[[noreturn]] static void fail(int error, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
-static void fail(int error, const char *format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    vfprintf(stderr, format, ap);
-    va_end(ap);
-    if (error != 0)
-        fprintf(stderr, ": %s\n", strerror(error));
-    exit(1);
-}
-
 int main(int argc, char **argv) {
     check_stdout_at_exit("mapshare");
     answer_help(argc, argv, usage);
     int fd = -1;
     int flags = MAP_SHARED | MAP_ANONYMOUS;
-    if (argc > 2)
-        fail(0, "Usage: %s [newfile]", argv[0]); // no newline: its fixed text
+    if (argc > 2) {
+        fprintf(stderr, "Usage: %s [newfile]", argv[0]); // no newline: the program's fixed text
+        exit(1);
+    }
     if (argc == 2) {
-        if ((fd = open(argv[1], O_RDWR | O_CREAT, 0666)) == -1)
-            fail(0, "can't open %s\n", argv[1]); // the name alone: its fixed text
+        if ((fd = open(argv[1], O_RDWR | O_CREAT, 0666)) == -1) {
+            fprintf(stderr, "can't open %s\n", argv[1]); // the name alone: the program's fixed text
+            exit(1);
+        }
         // The counter needs file behind it: a shorter file (a new one) is grown to 4 bytes.
         struct stat st;
-        if (fstat(fd, &st) == -1 || (st.st_size < 4 && ftruncate(fd, 4) == -1))
-            fail(errno, "%s", argv[1]);
+        if (fstat(fd, &st) == -1 || (st.st_size < 4 && ftruncate(fd, 4) == -1)) {
+            fprintf(stderr, "%s: %s\n", argv[1], strerror(errno)); // the program's fixed text
+            exit(1);
+        }
         flags = MAP_SHARED;
     }
     void *map = mmap(nullptr, LENGTH, PROT_READ | PROT_WRITE, flags, fd, 0);
     if (map == MAP_FAILED)
-        fail(errno, "mmap");
+        fatal("mapshare", errno, "mmap");
     fprintf(stderr, "mapped %08" PRIxPTR "\n", reinterpret_cast<uintptr_t>(map));
 
     // Both processes read and write the whole int at once (atomically); no lock is needed,
@@ -75,7 +66,7 @@ int main(int argc, char **argv) {
     pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == -1)
-        fail(errno, "fork");
+        fatal("mapshare", errno, "fork");
     if (pid == 0) {
         fprintf(stderr, "start child %d\n", counter.load(relaxed));
         while (counter.load(relaxed) < 1000) {

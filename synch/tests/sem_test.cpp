@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -41,39 +42,27 @@ template <typename F> bool eventually(F done) {
     return done();
 }
 
-TEST_F(CountingSemaphore, ZeroCountBlocksUntilV) {
-    sem_t s;
-    sem_init(&s, 0);
-    std::atomic<bool> passed{false};
-    std::thread waiter([&] {
-        sem_p(&s);
-        passed = true;
-    });
-    std::this_thread::sleep_for(200ms);
-    EXPECT_FALSE(passed) << "sem_p returned with the count at 0";
-    sem_v(&s);
-    waiter.join();
-    EXPECT_TRUE(passed);
-    EXPECT_EQ(s.value, 0);
-}
-
-TEST_F(CountingSemaphore, CountOfThreeAdmitsThreeThenBlocks) {
-    sem_t s;
-    sem_init(&s, 3);
-    for (int i = 0; i < 3; i++)
-        sem_p(&s); // would hang (and be ended by the alarm) if it blocked
-    EXPECT_EQ(s.value, 0);
-    std::atomic<bool> passed{false};
-    std::thread fourth([&] {
-        sem_p(&s);
-        passed = true;
-    });
-    std::this_thread::sleep_for(200ms);
-    EXPECT_FALSE(passed) << "a fourth sem_p returned on a count of 3";
-    sem_v(&s);
-    fourth.join();
-    EXPECT_TRUE(passed);
-    EXPECT_EQ(s.value, 0);
+// A count of n admits n sem_p at once; the next one blocks until a sem_v.
+TEST_F(CountingSemaphore, CountAdmitsThatManyThenBlocksUntilV) {
+    for (int count : {0, 1, 3}) {
+        SCOPED_TRACE("initial count " + std::to_string(count));
+        sem_t s;
+        sem_init(&s, count);
+        for (int i = 0; i < count; i++)
+            sem_p(&s); // would hang (and be ended by the alarm) if it blocked
+        EXPECT_EQ(s.value, 0);
+        std::atomic<bool> passed{false};
+        std::thread next([&] {
+            sem_p(&s);
+            passed = true;
+        });
+        std::this_thread::sleep_for(200ms);
+        EXPECT_FALSE(passed) << "sem_p returned after the count's units were taken";
+        sem_v(&s);
+        next.join();
+        EXPECT_TRUE(passed);
+        EXPECT_EQ(s.value, 0);
+    }
 }
 
 TEST_F(CountingSemaphore, VWithoutWaitersKeepsTheUnitForTheNextP) {
