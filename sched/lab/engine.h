@@ -1,0 +1,77 @@
+// The scheduling lab's engine: tasks that arrive over time and do I/O, run on a simulated clock
+// under a policy that it knows only through the policy's hooks (policies/policy.h).
+#pragma once
+
+#include "trace.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct sched_policy;
+
+// One task as the task list gives it.
+struct lab_task {
+    const char *name;
+    int arrival;  // when it arrives, 0 or more
+    int length;   // processor time it needs, 0 or more
+    int priority; // what it means is the policy's (a priority number, tickets, ...)
+    int io_every; // after every io_every units of running it does I/O; 0: never
+    int io_time;  // units of each I/O
+    long line;    // its line in the task list
+};
+
+const int MAX_LEVELS = 64;
+
+// The settings of a run. The policies' own settings are read by the options reader and kept here.
+struct lab_settings {
+    const sched_policy *policy;
+    int quantum;            // the slice of the policies that use one
+    int levels;             // the number of levels (multi-level policies)
+    int quanta[MAX_LEVELS]; // each level's quantum, top level first
+    int allot;              // quanta a task may use at one level before it moves down
+    int boost;              // every task to the top level at multiples of this; 0: never
+    uint64_t seed;          // the seed of the draws (policies that draw)
+    int cpus;               // processors; 1
+    bool arrivals_first;    // at one instant: arrivals and I/O ends before the task put back
+    bool explain;           // a "# " line for every decision
+};
+
+// One task during a run, as a policy may read it. Tasks are numbered in the order they arrive
+// (arrival time, then place in the list): a smaller number wins every tie.
+struct run_task {
+    const char *name;
+    int arrival, length, priority, io_every, io_time;
+    int input_pos; // its place in the task list, from 0
+    int remaining; // processor time it still needs
+    int ran;       // units run since its last I/O began (or since it arrived)
+    int io_total;  // units spent in I/O so far
+    int joined;    // when it last joined the ready set or went back to it
+};
+
+struct lab_run;
+
+// What a policy may read of the run: the tasks, the clock, the settings.
+struct run_view {
+    const run_task *task;
+    int count;
+    int64_t now;
+    int in_io; // tasks in I/O now
+    const lab_settings *settings;
+    lab_run *run; // the engine's own state, for say()
+};
+
+// --explain: "# TIME: " and the formatted text as one line, when the run explains itself.
+void say(const run_view *run, int64_t time, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// --explain: the reason why the task that joins stops the running one, said as a "# " line when
+// it joins (after the line of the slice that it ends).
+void say_when_it_joins(const run_view *run, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// Runs tasks[0..count) under s, every line of the trace to out. An empty list gives no line at
+// all.
+void run_lab(const lab_task *tasks, size_t count, const lab_settings *s, trace_out *out);
+
+// Memory for n things of size bytes, zeroed; the program ends with a message when there is none.
+void *lab_alloc(size_t n, size_t size);
