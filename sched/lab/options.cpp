@@ -310,3 +310,23 @@ static void finish_options(const options_form *form, const given *g, lab_options
     if (g->policy->quantum == QUANTUM_NEEDED && g->quanta == 0 && s->quantum == 0)
         bad_usage(form, "this policy needs a quantum of 1 or more: -p ", g->policy->name);
 }
+
+void list_rules(const lab_options *o, const char *program, int status, bool keyed,
+                task_list_rules *rules) {
+    const sched_policy *p = o->settings.policy;
+    static char why[100];
+    *rules = {program, status, o->arrivals, o->textbook, keyed || o->textbook, false, 0, 0, why};
+    if (!o->textbook)
+        return; // the classic run takes any priority
+    if (p->priority == PRIORITY_TICKETS) {
+        snprintf(why, sizeof why, "-p %s needs 1 or more tickets (the priority)", p->name);
+        rules->priority_range = true;
+        rules->priority_lo = 1;
+        rules->priority_hi = INT_MAX;
+    } else if (p->priority == PRIORITY_NICE) {
+        snprintf(why, sizeof why, "the nice value (the priority) must be from -20 to 19");
+        rules->priority_range = true;
+        rules->priority_lo = -20;
+        rules->priority_hi = 19;
+    }
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine.h"
+#include "task_list.h"
 
 #include <cstdio>
 
@@ -30,6 +31,12 @@ struct options_form {
 // standard error (status form->usage_status), -h or --help with the usage on standard output
 // (status 0).
 void read_options(int argc, char **argv, const options_form *form, lab_options *o);
+
+// The rules by which a program that runs o reads the task list (task_list.h): arrivals and I/O
+// with -a, the textbook mode's checks, the range that the policy gives the priority field; names
+// must differ in the textbook mode, and always when keyed is set (a program that keys on names).
+void list_rules(const lab_options *o, const char *program, int status, bool keyed,
+                task_list_rules *rules);
 
 // The rules of the textbook mode, the policies' own included, as --help prints them.
 void print_rules(FILE *out);

@@ -168,8 +168,8 @@ static void read_line(const reader *r, const char *line, const char *end, lab_ta
                       "fit an int");
     if (length < 0)
         bad_task_line(rules, number, "the length must not be negative");
-    if (rules->tickets && priority < 1)
-        bad_task_line(rules, number, rules->tickets_why);
+    if (rules->priority_range && (priority < rules->priority_lo || priority > rules->priority_hi))
+        bad_task_line(rules, number, rules->priority_why);
     int every = 0, time = 0;
     if ((rules->arrivals || rules->textbook) && arrival < 0)
         bad_task_line(rules, number, "the arrival time must not be negative");

@@ -15,7 +15,7 @@
 //   anything after the priority is ignored;
 // - with unique_names (every program that keys its figures on names, and the textbook mode): no
 //   name twice; the classic run of schedsim runs a name given twice as two tasks;
-// - with tickets: the priority field is 1 or more.
+// - with a priority range (tickets, nice values): the priority field lies in it.
 #pragma once
 
 #include "engine.h"
@@ -28,8 +28,9 @@ struct task_list_rules {
     bool arrivals;       // arrivals and I/O are honoured
     bool textbook;       // the textbook mode: a negative arrival is refused even when ignored
     bool unique_names;
-    bool tickets;
-    const char *tickets_why; // the message for tickets below 1
+    bool priority_range; // the priority field must lie in priority_lo..priority_hi
+    int priority_lo, priority_hi;
+    const char *priority_why; // the message for one outside it
 };
 
 struct task_list {

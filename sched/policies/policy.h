@@ -19,6 +19,7 @@ enum quantum_use {
 enum priority_use {
     PRIORITY_NUMBER,  // a priority: the smaller number first (or not used)
     PRIORITY_TICKETS, // tickets, 1 or more
+    PRIORITY_NICE,    // a nice value, -20 to 19
 };
 
 struct sched_policy {

@@ -123,14 +123,8 @@ static void run_classic_list(const lab_options *o, const task_list *list, trace_
 
 void make_reference(const lab_options *o, check_run *run) {
     run->o = o;
-    const sched_policy *p = o->settings.policy;
-    char tickets_why[100];
-    snprintf(tickets_why, sizeof tickets_why, "-p %s needs 1 or more tickets (the priority)",
-             p->name);
-    // The figures key on names: each task needs one of its own, in every mode.
-    task_list_rules rules = {"schedcheck", 2,    o->arrivals,
-                             o->textbook,  true, o->textbook && p->priority == PRIORITY_TICKETS,
-                             tickets_why};
+    task_list_rules rules;
+    list_rules(o, "schedcheck", 2, true, &rules);
     task_list list;
     read_task_list(o->files[0], &rules, &list);
     for (size_t i = 0; i < list.count; ++i) {

@@ -46,14 +46,8 @@ int main(int argc, char **argv) {
     if (o.files[0] == nullptr && isatty(STDIN_FILENO))
         fputs("reading the task list from the terminal; end it with Ctrl-D\n", stderr);
     const sched_policy *p = o.settings.policy;
-    char tickets_why[100];
-    snprintf(tickets_why, sizeof tickets_why, "-p %s needs 1 or more tickets (the priority)",
-             p->name);
-    // The classic run keeps a name given twice as two tasks; the textbook mode's figures and
-    // trace key on names.
-    task_list_rules rules = {"schedsim", 1,          o.arrivals,
-                             o.textbook, o.textbook, o.textbook && p->priority == PRIORITY_TICKETS,
-                             tickets_why};
+    task_list_rules rules;
+    list_rules(&o, "schedsim", 1, false, &rules);
     task_list list;
     read_task_list(o.files[0], &rules, &list);
 
