@@ -393,6 +393,17 @@ struct broken_case {
     std::string verdict;
 };
 
+// Each answer is wrong: status 1, the verdict on standard output, nothing on standard error.
+template <size_t N> void expect_verdicts(const broken_case (&cases)[N]) {
+    for (const broken_case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        run_result r = schedcheck(c.options, c.tasks, c.answer);
+        expect_status(r, 1);
+        EXPECT_EQ(r.out, c.verdict);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
 const std::string with_io = "n 0 A 30 1 10 5\nn 50 B 10 1\n";
 
 TEST(Schedcheck, BrokenTimelinesNameEachKindOfError) {
@@ -492,13 +503,7 @@ TEST(Schedcheck, BrokenTimelinesNameEachKindOfError) {
          "finishes, and job2 runs next; with quantum 0 every task runs to its end\n"
          "  a stretch of the wrong length: job1 from 0 runs for 100, not 60\n"},
     };
-    for (const broken_case &c : cases) {
-        SCOPED_TRACE(c.answer);
-        run_result r = schedcheck(c.options, c.tasks, c.answer);
-        expect_status(r, 1);
-        EXPECT_EQ(r.out, c.verdict);
-        EXPECT_EQ(r.err, "");
-    }
+    expect_verdicts(cases);
 }
 
 TEST(Schedcheck, WrongFiguresComeWithTheRightValueAndHowItIsComputed) {
@@ -570,13 +575,7 @@ TEST(Schedcheck, WrongFiguresComeWithTheRightValueAndHowItIsComputed) {
          "  a stretch of the wrong length: job3 from 130 runs for 80, not 220\n"
          "the averages are right\n"},
     };
-    for (const broken_case &c : cases) {
-        SCOPED_TRACE(c.answer);
-        run_result r = schedcheck(c.options, c.tasks, c.answer);
-        expect_status(r, 1);
-        EXPECT_EQ(r.out, c.verdict);
-        EXPECT_EQ(r.err, "");
-    }
+    expect_verdicts(cases);
 }
 
 // Answers and task lists that cannot be judged: status 2, the file and line, nothing on standard

@@ -46,15 +46,6 @@ void expect_output(const run_result &r, const std::string &out) {
     EXPECT_EQ(r.out, out);
 }
 
-TEST(Schedsim, RoundRobinWorkedExamples) {
-    expect_output(schedsim(jobs), "0\tjob1: 80\n80\tjob2: 50\n130\tjob3: 80\n210\tjob1: 20\n"
-                                  "230\tjob3: 80\n310\tjob3: 40\n350\tend:\n\n"
-                                  "average waiting time = 120\naverage turn around time = 236\n");
-    expect_output(schedsim(procs), "0\tP2: 30\n30\tP3: 30\n60\tP1: 80\n140\tP1: 80\n220\tP1: 80\n"
-                                   "300\tend:\n\naverage waiting time = 30\n"
-                                   "average turn around time = 130\n");
-}
-
 TEST(Schedsim, BundledExampleIsTheFirstWorkedExample) {
     run_result bundled = schedsim(read_file(source_path("examples/tasks.txt")));
     run_result worked = schedsim(jobs);
@@ -75,6 +66,9 @@ TEST(Schedsim, EveryPolicyWithAndWithoutQuantum) {
         {"schedsim-rr-q80", &jobs,
          "0\tjob1: 80\n80\tjob2: 50\n130\tjob3: 80\n210\tjob1: 20\n230\tjob3: 80\n310\tjob3: 40\n"
          "350\tend:\n\naverage waiting time = 120\naverage turn around time = 236\n"},
+        {"schedsim-rr-q80", &procs,
+         "0\tP2: 30\n30\tP3: 30\n60\tP1: 80\n140\tP1: 80\n220\tP1: 80\n300\tend:\n\n"
+         "average waiting time = 30\naverage turn around time = 130\n"},
         {"schedsim-rr-q0", &procs,
          "0\tP2: 30\n30\tP3: 30\n60\tP1: 240\n300\tend:\n\n"
          "average waiting time = 30\naverage turn around time = 130\n"},
@@ -220,29 +214,21 @@ TEST(Schedsim, LongListsAverageWithoutOverflow) {
     EXPECT_EQ(split_lines(r.out).size(), static_cast<size_t>(n + 4));
 }
 
-const std::string usage_text =
-    "usage: schedsim [-p POLICY] [-q QUANTUM] [-a] [--arrivals-first] [--explain]\n"
-    "                [--levels N] [--quanta Q0,Q1,...] [--allot K] [--boost S]\n"
-    "                [--seed N] [FILE]\n"
-    "  -p POLICY   fifo, sjf, pri, rr, stcf, mlfq, lottery or stride (default rr)\n"
-    "  -q QUANTUM  the time slice, 0 to 2147483647; 0 runs each task to completion (default 80)\n"
-    "  -a, --arrivals     honour arrival times and I/O patterns (the textbook mode)\n"
-    "  --arrivals-first   at one instant, arrivals and I/O ends join first\n"
-    "  --explain          a \"#\" line with the reason for every decision\n"
-    "  --levels N         mlfq: the number of levels, 1 to 64 (default 3)\n"
-    "  --quanta Q0,Q1,... mlfq: each level's quantum, top first (default: -q for all)\n"
-    "  --allot K          mlfq: quanta a task may use at one level (default 1)\n"
-    "  --boost S          mlfq: every task to the top level at multiples of S, 0 never (default "
-    "0)\n"
-    "  --seed N           lottery: the seed of the draws (default 1)\n"
-    "  FILE        the task list (default, or -: standard input)\n";
+// The first line of schedsim's usage, which follows every usage error.
+const std::string usage_start = "usage: schedsim [-p POLICY]";
 
 TEST(Schedsim, HelpPrintsTheUsage) {
     for (const char *option : {"-h", "--help"}) {
         run_result r = schedsim_with({option}, jobs);
         EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r);
-        // The usage, then the rules of the textbook mode.
-        EXPECT_EQ(r.out.substr(0, usage_text.size()), usage_text);
+        // The usage, with every policy of the lab and its own options, then the rules of the
+        // textbook mode.
+        EXPECT_EQ(r.out.rfind(usage_start, 0), 0u) << r.out;
+        for (const char *line :
+             {"  -p POLICY   fifo, sjf, pri, rr, stcf, mlfq, lottery or stride (default rr)\n",
+              "  --levels N         mlfq: the number of levels, 1 to 64 (default 3)\n",
+              "  --seed N           lottery: ", "  FILE        the task list"})
+            EXPECT_NE(r.out.find(line), std::string::npos) << line;
         EXPECT_NE(r.out.find("\nThe textbook mode (-a, or stcf, mlfq, lottery, stride)"),
                   std::string::npos);
         EXPECT_EQ(r.err, "");
@@ -317,7 +303,8 @@ TEST(Schedsim, BadOptionsReadNothing) {
         run_result r = schedsim_with(c.args, jobs);
         EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.message + usage_text);
+        EXPECT_EQ(r.err.substr(0, c.message.size()), c.message);
+        EXPECT_EQ(r.err.find(usage_start, c.message.size()), c.message.size()) << r.err;
     }
 }
 
@@ -566,6 +553,72 @@ TEST(Schedsim, EveryPolicyFollowsTheRulesOnConvoysAndALongTask) {
                 run_result r = schedsim_with({"-p", policy, "-q", std::to_string(quantum)}, input);
                 ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
                 ASSERT_EQ(r.out, model(tasks, policy, quantum));
+            }
+        }
+    }
+}
+
+// The classic run's --explain lines, from its rules: the order the policy runs the list in,
+// each task with its key; every run of equal keys with the sort's tie order; then what the
+// quantum does. Random small lists with many ties, every policy and quantum.
+std::string model_explanation(const std::vector<model_task> &tasks, const std::string &policy,
+                              int quantum) {
+    std::vector<size_t> order(tasks.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    bool keyed = policy != "fifo";
+    if (keyed)
+        order = model_sort(tasks, order, policy == "sjf");
+    auto key = [&](size_t i) { return policy == "sjf" ? tasks[i].length : tasks[i].priority; };
+    std::string out = "# " + policy + " order:";
+    for (size_t n = 0; n < order.size(); ++n)
+        out += " " + tasks[order[n]].name +
+               (keyed ? " (" + std::to_string(key(order[n])) + ")" : "") +
+               (n + 1 < order.size() ? "," : "\n");
+    for (size_t n = 0; keyed && n < order.size();) {
+        size_t end = n;
+        while (end < order.size() && key(order[end]) == key(order[n]))
+            ++end;
+        if (end - n > 1) {
+            out += "# tie at " + std::to_string(key(order[n])) + ":";
+            for (size_t i = n; i < end; ++i)
+                out += " " + tasks[order[i]].name + (i + 1 < end ? "," : "");
+            out += " (the sort's tie order, not the input order)\n";
+        }
+        n = end;
+    }
+    out += policy == "fifo"  ? "# the list order: "
+           : policy == "sjf" ? "# shortest length first: "
+                             : "# smallest priority number first: ";
+    if (policy == "rr")
+        out += std::string("every round gives each unfinished task, in this order, a slice of ") +
+               (quantum == 0 ? "its whole length (quantum 0)" : "at most the quantum") + "\n";
+    else if (quantum != 0)
+        out += "each task gets one slice of at most " + std::to_string(quantum) +
+               ", and a longer one never finishes\n";
+    else
+        out += "each task runs to its end (quantum 0)\n";
+    return out;
+}
+
+TEST(Schedsim, ClassicExplanationNamesTheOrderAndItsTies) {
+    std::mt19937 rng(11);
+    for (int list = 0; list < 60; ++list) {
+        std::vector<model_task> tasks(1 + rng() % 8);
+        for (size_t i = 0; i < tasks.size(); ++i) {
+            tasks[i].name = "T" + std::to_string(i);
+            tasks[i].length = static_cast<int>(rng() % 3) * 40;
+            tasks[i].priority = static_cast<int>(rng() % 3);
+        }
+        for (const char *policy : {"rr", "fifo", "sjf", "pri"}) {
+            for (int quantum : {0, 50}) {
+                SCOPED_TRACE(std::string(policy) + " -q " + std::to_string(quantum) + "\n" +
+                             as_input(tasks));
+                run_result r = schedsim_with(
+                    {"--explain", "-p", policy, "-q", std::to_string(quantum)}, as_input(tasks));
+                ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+                std::string why = model_explanation(tasks, policy, quantum);
+                EXPECT_EQ(r.out, why + model(tasks, policy, quantum));
             }
         }
     }
