@@ -88,7 +88,7 @@ static bool read_average(check_answer *a, const std::vector<std::string> &w, int
 
 static bool read_figures(check_answer *a, const check_run *run, const std::vector<std::string> &w,
                          int line) {
-    check_figures f = {task_named(run, w[0]), w[0], line, {0, 0, 0}};
+    check_figures f = {task_named(run, w[0]), shown(w[0]), line, {0, 0, 0}};
     for (int i = 0; i < FIGURES; ++i)
         if (!figure_value(w[1 + i], &f.value[i]))
             return false;
@@ -102,24 +102,55 @@ static bool read_figures(check_answer *a, const check_run *run, const std::vecto
     return true;
 }
 
+// The task a name of the answer stands for ("NAME" or schedsim's "NAME:"), with the name as
+// written without the colon; -1 when the list has no such task.
+static int task_written(const check_run *run, std::string *name) {
+    int task = task_named(run, *name);
+    if (task < 0 && name->size() > 1 && name->back() == ':') {
+        std::string bare = name->substr(0, name->size() - 1);
+        if (task_named(run, bare) >= 0 || task_named(run, *name) < 0)
+            *name = bare;
+        task = task_named(run, *name);
+    }
+    return task;
+}
+
+static void add_event(check_answer *a, event_kind kind, long time, long length, int task,
+                      const std::string &name, int line) {
+    a->events.push_back(
+        {kind, static_cast<int>(time), static_cast<int>(length), task, shown(name), line});
+}
+
 // "START NAME LENGTH", or schedsim's "START\tNAME: LENGTH"; its lines for an arrival
 // ("START NAME: arrives"), an I/O ("START NAME: io TIME"), an idle stretch ("START idle for
-// LENGTH") and the end ("END end:") are skipped, and so is "START idle LENGTH" when no task is
-// named idle.
+// LENGTH", or "START idle LENGTH" when no task is named idle) and the end ("END end:").
 static bool read_slice(check_answer *a, const check_run *run, const std::vector<std::string> &w,
                        int line) {
     long start = 0, length = 0;
     if (!number(w[0], &start))
         return false;
-    if (w.size() == 2)
-        return w[1] == "end:";
-    if (w.size() == 4)
-        return (w[1] == "idle" && w[2] == "for" && number(w[3], &length)) ||
-               (w[2] == "io" && number(w[3], &length));
+    if (w.size() == 2 && w[1] == "end:") {
+        add_event(a, EVENT_END, start, 0, -1, "", line);
+        return true;
+    }
+    if (w.size() == 4 && w[1] == "idle" && w[2] == "for" && number(w[3], &length)) {
+        add_event(a, EVENT_IDLE, start, length, -1, "", line);
+        return true;
+    }
+    if (w.size() == 4 && w[2] == "io" && number(w[3], &length)) {
+        std::string name = w[1];
+        int task = task_written(run, &name);
+        add_event(a, EVENT_IO, start, length, task, name, line);
+        return true;
+    }
     if (w.size() != 3)
         return false;
-    if (w[2] == "arrives")
+    if (w[2] == "arrives") {
+        std::string name = w[1];
+        int task = task_written(run, &name);
+        add_event(a, EVENT_ARRIVES, start, 0, task, name, line);
         return true;
+    }
     if (!number(w[2], &length))
         return false;
     if (start + length > INT_MAX) // schedsim's clock never gets there
@@ -129,10 +160,12 @@ static bool read_slice(check_answer *a, const check_run *run, const std::vector<
     if (task < 0 && name.size() > 1 && name.back() == ':' &&
         task_named(run, name.substr(0, name.size() - 1)) >= 0)
         task = task_named(run, name = name.substr(0, name.size() - 1));
-    if (task < 0 && name == "idle")
+    if (task < 0 && name == "idle") {
+        add_event(a, EVENT_IDLE, start, length, -1, "", line);
         return true;
+    }
     a->slices.push_back(
-        {static_cast<int>(start), static_cast<int>(length), task, name, line, false});
+        {static_cast<int>(start), static_cast<int>(length), task, shown(name), line, false});
     return true;
 }
 
@@ -146,14 +179,16 @@ void read_answer(const char *file, const check_run *run, check_answer *a) {
         size_t newline = text.find('\n', start);
         size_t end = newline == std::string::npos ? text.size() : newline;
         std::vector<std::string> w = words_of(text.substr(start, end - start));
-        bool read = w.empty() || w[0][0] == '#' ||
+        bool comment = !w.empty() && w[0][0] == '#' && task_named(run, w[0]) < 0;
+        bool read = w.empty() || comment ||
                     (w[0] == "average" && w.size() >= 4 && read_average(a, w, line)) ||
                     (w.size() == 4 && read_figures(a, run, w, line)) || read_slice(a, run, w, line);
         if (!read)
             bad_line(a, line, want);
         start = end + 1;
     }
-    if (a->slices.empty() && a->figures.empty() && a->average_line[WAITING] == 0 &&
-        a->average_line[TURNAROUND] == 0 && a->average_line[RESPONSE] == 0)
+    if (a->slices.empty() && a->events.empty() && a->figures.empty() &&
+        a->average_line[WAITING] == 0 && a->average_line[TURNAROUND] == 0 &&
+        a->average_line[RESPONSE] == 0)
         check_failed("%s: no timeline and no figures in it; %s", a->file.c_str(), want);
 }

@@ -20,6 +20,7 @@ struct check_figures {
 struct check_answer {
     std::string file;                // its name in messages
     std::vector<check_slice> slices; // the timeline, in the order written
+    std::vector<check_event> events; // its other lines: end, arrivals, I/O, idle stretches
     std::vector<check_figures> figures;
     long average[FIGURES];     // the averages written
     int average_line[FIGURES]; // 0: not written
@@ -30,7 +31,13 @@ struct check_answer {
 //     NAME RESPONSE TURNAROUND WAITING  a task's figures ("-" for one that does not exist)
 //     average waiting time = N          and "average turn around time = N",
 //                                       "average response time = N"
-// Blank lines, "#" comments and schedsim's other lines (end, arrivals, I/O, idle stretches) are
-// skipped, so schedsim's own output is an answer. Any other line, an answer that holds none of
+//     END end:                          the end of the run
+//     TIME NAME: arrives                an arrival
+//     TIME NAME: io LENGTH              an I/O
+//     TIME idle for LENGTH              an idle stretch ("TIME idle LENGTH" too, when no task
+//                                       is named idle)
+// so that schedsim's own output is an answer; every one of these lines is checked. Blank lines
+// and comments are skipped: a comment is a line whose first word begins with "#" and is not
+// the name of a task of the list. Any other line, an answer that holds none of
 // these, or a task's figures written twice end schedcheck with the line and status 2.
 void read_answer(const char *file, const check_run *run, check_answer *a);

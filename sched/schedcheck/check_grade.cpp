@@ -121,6 +121,10 @@ enum error_kind {
     STOPS_EARLY,
     MISSING,
     UNKNOWN,
+    WRONG_END,
+    WRONG_ARRIVAL,
+    WRONG_IO,
+    WRONG_IDLE,
     KINDS
 };
 
@@ -137,6 +141,10 @@ static const char *const kind_names[KINDS] = {
     "a timeline that stops too early",
     "a task missing",
     "an unknown task name",
+    "a wrong end",
+    "a wrong arrival",
+    "a wrong I/O",
+    "a wrong idle stretch",
 };
 
 // The first case of each kind found, and how many there are.
@@ -198,6 +206,70 @@ static void check_slices(const check_run *run, const std::vector<check_slice> &m
             found(f, MISSING,
                   say("%s never runs in your timeline; it runs first at %d", t.name.c_str(),
                       t.first));
+    }
+}
+
+// The times of the run's events of one kind (and task), as "5, 12 and 30".
+static std::string times_of(const check_run *run, event_kind kind, int task) {
+    std::vector<std::string> times;
+    for (const check_event &e : run->events)
+        if (e.kind == kind && (task < 0 || e.task == task))
+            times.push_back(kind == EVENT_IDLE ? say("%d to %d", e.time, e.time + e.length)
+                                               : say("%d", e.time));
+    std::string out;
+    for (size_t i = 0; i < times.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == times.size() ? " and " : ", ") + times[i];
+    return out;
+}
+
+// The answer's other lines, each against the run: the end, the arrivals, the I/O, the idle
+// stretches.
+static void check_events(const check_run *run, const check_answer *a, findings *f) {
+    for (const check_event &e : a->events) {
+        if (e.kind != EVENT_END && e.kind != EVENT_IDLE && e.task < 0) {
+            found(f, UNKNOWN,
+                  say("line %d: %s is not a task of %s", e.line, e.name.c_str(), run->o->files[0]));
+            continue;
+        }
+        const check_event *match = nullptr;
+        for (const check_event &r : run->events)
+            if (r.kind == e.kind && r.time == e.time && (e.kind == EVENT_IDLE || r.task == e.task))
+                match = &r;
+        switch (e.kind) {
+        case EVENT_END:
+            if (e.time != run->end)
+                found(f, WRONG_END,
+                      say("line %d: the run ends at %d, not %d", e.line, run->end, e.time));
+            break;
+        case EVENT_ARRIVES:
+            if (match == nullptr)
+                found(f, WRONG_ARRIVAL,
+                      say("line %d: %s arrives at %d, not %d", e.line, e.name.c_str(),
+                          run->tasks[e.task].arrival, e.time));
+            break;
+        case EVENT_IO: {
+            std::string when = times_of(run, EVENT_IO, e.task);
+            if (match == nullptr)
+                found(f, WRONG_IO,
+                      say("line %d: %s does not start I/O at %d (%s)", e.line, e.name.c_str(),
+                          e.time,
+                          when.empty() ? "it does no I/O" : ("it starts I/O at " + when).c_str()));
+            else if (match->length != e.length)
+                found(f, WRONG_IO,
+                      say("line %d: %s's I/O at %d lasts %d, not %d", e.line, e.name.c_str(),
+                          e.time, match->length, e.length));
+            break;
+        }
+        case EVENT_IDLE: {
+            std::string when = times_of(run, EVENT_IDLE, -1);
+            if (match == nullptr || match->length != e.length)
+                found(f, WRONG_IDLE,
+                      say("line %d: the processor is not idle from %d to %d (%s)", e.line, e.time,
+                          e.time + e.length,
+                          when.empty() ? "it never idles" : ("it idles from " + when).c_str()));
+            break;
+        }
+        }
     }
 }
 
@@ -292,10 +364,14 @@ static bool timeline_wrong(const check_run *run, const check_answer *a) {
         return x.start < y.start || (x.start == y.start && x.length < y.length && x.length == 0);
     });
     findings f = {};
-    check_slices(run, mine, &f);
-    std::vector<stretch> mine_joined = stretches_of(mine);
-    check_preemptions(run, mine_joined, &f);
-    std::string difference = first_difference(run, mine_joined, stretches_of(run->slices), &f);
+    std::string difference;
+    if (!mine.empty()) { // a timeline of slices, not only its other lines
+        check_slices(run, mine, &f);
+        std::vector<stretch> mine_joined = stretches_of(mine);
+        check_preemptions(run, mine_joined, &f);
+        difference = first_difference(run, mine_joined, stretches_of(run->slices), &f);
+    }
+    check_events(run, a, &f);
     bool any = !difference.empty();
     for (int k = 0; k < KINDS; ++k)
         any = any || f.count[k] > 0;
@@ -401,7 +477,7 @@ static std::vector<std::string> wrong_figures(const check_run *run, const check_
 }
 
 int grade(const check_run *run, const check_answer *a) {
-    bool timeline = !a->slices.empty();
+    bool timeline = !a->slices.empty() || !a->events.empty();
     bool averages = a->average_line[RESPONSE] != 0 || a->average_line[TURNAROUND] != 0 ||
                     a->average_line[WAITING] != 0;
     bool figures = !a->figures.empty() || averages;

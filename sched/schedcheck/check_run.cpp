@@ -30,10 +30,24 @@ void check_failed(const char *format, ...) {
     exit(2);
 }
 
+std::string shown(const std::string &name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f || c == '\\') {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 static int task_of(check_run *run, const std::string &name) {
     auto found = run->by_name.find(name);
     if (found == run->by_name.end())
-        check_failed("the run names a task that is not in the list: %s", name.c_str());
+        check_failed("the run names a task that is not in the list: %s", shown(name).c_str());
     return found->second;
 }
 
@@ -64,14 +78,22 @@ static void take_line(void *context, const trace_line *l) {
         run->tasks[t].io += l->value;
         if (!run->slices.empty() && run->slices.back().task == t)
             run->slices.back().io_after = true;
+        run->events.push_back(
+            {EVENT_IO, static_cast<int>(l->time), static_cast<int>(l->value), t, shown(name), 0});
         break;
     }
     case TRACE_SLICE:
         run->slices.push_back({static_cast<int>(l->time), static_cast<int>(l->value),
-                               task_of(run, name), name, 0, false});
+                               task_of(run, name), shown(name), 0, false});
         break;
     case TRACE_ARRIVES:
+        run->events.push_back(
+            {EVENT_ARRIVES, static_cast<int>(l->time), 0, task_of(run, name), shown(name), 0});
+        break;
     case TRACE_IDLE:
+        run->events.push_back(
+            {EVENT_IDLE, static_cast<int>(l->time), static_cast<int>(l->value), -1, "", 0});
+        break;
     case TRACE_BLANK:
         break;
     }
@@ -129,9 +151,10 @@ void make_reference(const lab_options *o, check_run *run) {
     read_task_list(o->files[0], &rules, &list);
     for (size_t i = 0; i < list.count; ++i) {
         const lab_task &k = list.task[i];
-        check_task t = {k.name, k.arrival, k.length, k.io_every, static_cast<int>(k.line),
-                        0,      -1,        0,        0,          false};
-        run->by_name.emplace(t.name, static_cast<int>(run->tasks.size()));
+        check_task t = {
+            shown(k.name), k.arrival, k.length, k.io_every, static_cast<int>(k.line), 0, -1, 0, 0,
+            false};
+        run->by_name.emplace(k.name, static_cast<int>(run->tasks.size()));
         run->tasks.push_back(t);
     }
 

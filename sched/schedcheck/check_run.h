@@ -35,6 +35,21 @@ struct check_slice {
     bool io_after;    // the run's slice ends with the task starting I/O
 };
 
+// A line of a timeline other than a slice: the end, an arrival, an I/O, an idle stretch.
+enum event_kind { EVENT_END, EVENT_ARRIVES, EVENT_IO, EVENT_IDLE };
+struct check_event {
+    event_kind kind;
+    int time;
+    int length;       // of the I/O or idle stretch
+    int task;         // arrivals and I/O: index in the task list; -1: a name it does not have
+    std::string name; // as written (shown)
+    int line;         // the answer's line; 0 for the run's
+};
+
+// A name as messages show it: bytes that would not show, and the backslash, as \xNN, so that two
+// different names never look alike.
+std::string shown(const std::string &name);
+
 // A "# T: ..." line of the explanation, with the number of slices printed before it.
 struct check_note {
     int time;
@@ -49,6 +64,7 @@ struct check_run {
     std::vector<check_slice> slices;       // in the order they ran
     std::vector<check_note> notes;         // the textbook mode's decisions
     std::vector<std::string> order;        // the classic mode's "#" lines: the list order, its ties
+    std::vector<check_event> events;       // arrivals, I/O and idle stretches, in the trace's order
     int end;                               // when the last task finished
     long average_wait, average_turnaround; // schedsim's report
     int64_t total_wait, total_turnaround, total_response; // over finished (run) tasks

@@ -578,6 +578,90 @@ TEST(Schedcheck, WrongFiguresComeWithTheRightValueAndHowItIsComputed) {
     expect_verdicts(cases);
 }
 
+// Every line of an answer that states something is checked: schedsim's own output is right, and
+// the same output with one number of one line changed is wrong, with that line named.
+TEST(Schedcheck, EveryLineWithOneNumberWrongIsFound) {
+    const std::string with_idle = "n 0 A 5 1 2 3\nn 20 B 4 1\nn 22 C 3 1\n";
+    const std::pair<std::vector<std::string>, std::string> problems[] = {
+        {{"-p", "sjf", "-q", "0"}, jobs},  {{"-p", "rr"}, jobs},
+        {{"-a", "-p", "fifo"}, with_idle}, {{"-a", "-p", "rr", "-q", "2"}, with_idle},
+        {{"-a", "-p", "stcf"}, with_idle},
+    };
+    for (const auto &[options, tasks] : problems) {
+        std::string answer = schedsim(options, tasks).out;
+        SCOPED_TRACE(answer);
+        expect_status(schedcheck(options, tasks, answer), 0);
+        std::vector<std::string> lines = split_lines(answer);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            // The first and the last number of the line, one at a time, made larger by 7.
+            for (bool last : {false, true}) {
+                size_t end = last ? lines[i].find_last_of("0123456789")
+                                  : lines[i].find_first_of("0123456789");
+                if (lines[i].empty() || lines[i][0] == '#' || end == std::string::npos)
+                    continue;
+                size_t start = end;
+                if (last)
+                    while (start > 0 && isdigit(static_cast<unsigned char>(lines[i][start - 1])))
+                        --start;
+                else
+                    while (end + 1 < lines[i].size() &&
+                           isdigit(static_cast<unsigned char>(lines[i][end + 1])))
+                        ++end;
+                if (last)
+                    end = lines[i].find_last_of("0123456789");
+                std::vector<std::string> wrong = lines;
+                long value = std::stol(lines[i].substr(start, end - start + 1));
+                wrong[i] = lines[i].substr(0, start) + std::to_string(value + 7) +
+                           lines[i].substr(end + 1);
+                std::string text;
+                for (const std::string &l : wrong)
+                    text += l + "\n";
+                SCOPED_TRACE(wrong[i]);
+                run_result r = schedcheck(options, tasks, text);
+                expect_status(r, 1);
+                EXPECT_NE(r.out.find("wrong"), std::string::npos) << r.out;
+            }
+        }
+    }
+}
+
+// The lines that are not slices, each wrong on its own, with what the run has instead.
+TEST(Schedcheck, WrongEndArrivalIoAndIdleLines) {
+    const std::string two = "n 0 A 5 1\nn 0 B 3 1\n";
+    const broken_case cases[] = {
+        {{"-a", "-p", "fifo"},
+         two,
+         "0 A 5\n5 B 3\n0 idle 8\n9 A: io 4\n99 end:\n",
+         "the timeline is wrong:\n"
+         "  a wrong end: line 5: the run ends at 8, not 99\n"
+         "  a wrong I/O: line 4: A does not start I/O at 9 (it does no I/O)\n"
+         "  a wrong idle stretch: line 3: the processor is not idle from 0 to 8 (it never "
+         "idles)\n"},
+        {{"-a", "-p", "fifo"},
+         "n 0 A 4 1 2 5\nn 20 B 1 1\n",
+         "0 A: arrives\n0 A 2\n2 A: io 6\n3 B: arrives\n2 idle for 5\n7 A 2\n9 idle for 11\n"
+         "20 B 1\n21 end:\n",
+         "the timeline is wrong:\n"
+         "  a wrong arrival: line 4: B arrives at 20, not 3\n"
+         "  a wrong I/O: line 3: A's I/O at 2 lasts 5, not 6\n"},
+    };
+    expect_verdicts(cases);
+}
+
+// A comment is a line whose first word begins with "#" and names no task; two different names
+// never look alike in a message.
+TEST(Schedcheck, HashNamesAndUnprintableBytes) {
+    const std::string tasks = "n 0 #A 5 1\nn 0 B 3 1\n";
+    std::string answer = schedsim({"-p", "fifo"}, tasks).out + "#A 0 5 0\nB 5 8 5\n# a comment\n";
+    run_result r = schedcheck({"-p", "fifo"}, tasks, answer);
+    expect_status(r, 0);
+    EXPECT_EQ(r.out, "all right: the timeline, the figures of 2 tasks and the averages\n");
+    r = schedcheck({"-p", "fifo"}, "n 0 A 5 1\n", std::string("0 A\0x 5\n", 8));
+    expect_status(r, 1);
+    EXPECT_NE(r.out.find("A\\x00x"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("you ran A, not A"), std::string::npos) << r.out;
+}
+
 // Answers and task lists that cannot be judged: status 2, the file and line, nothing on standard
 // output.
 
