@@ -6,9 +6,11 @@
 // rest of its quantum. A task leaving for I/O keeps what it has left and rejoins its level's tail.
 //
 // The boost, every --boost units: every task goes to the top level with a fresh quantum and
-// allotment. The queues are joined in level order at once; each task's own level, quantum and
-// allotment are renewed when it is next taken off a queue or comes back from I/O (its epoch, the
-// boosts it has seen, tells that it is due), so that a boost costs a step per level, not per task.
+// allotment. Behind the tasks already at the top come the bottom level's tasks, then the next
+// level up's, and so on (the order of the textbook's own simulator). The queues are joined at once;
+// each task's own level, quantum and allotment are renewed when it is next taken off a queue or
+// comes back from I/O (its epoch, the boosts it has seen, tells that it is due), so that a boost
+// costs a step per level, not per task.
 #include "policy.h"
 #include "ready_queue.h"
 
@@ -140,7 +142,7 @@ static void mlfq_boost(void *p, int64_t upto) {
     if (upto > s->run->now && s->run->in_io == 0)
         return;
     ready_queue *top = &s->levels[0];
-    for (int level = 1; level < s->o->levels; ++level)
+    for (int level = s->o->levels - 1; level >= 1; --level) // the bottom level's tasks first
         queue_append(top, s->next, &s->levels[level]);
     s->level_bits = queue_empty(top) ? 0 : 1;
     ++s->epoch;
@@ -166,7 +168,8 @@ extern const sched_policy mlfq_policy = {
         "moves down a level with a fresh allotment; either way a fresh quantum at the tail. A\n"
         "task leaving for I/O keeps what it has left and rejoins its level's tail. A boost at\n"
         "every multiple of S (it ends a running slice there) moves every task to the top level\n"
-        "with a fresh quantum and allotment, in level order; tasks in I/O rejoin at the top.",
+        "with a fresh quantum and allotment: behind the tasks at the top, the bottom level's\n"
+        "first, then the next level up's, and so on; tasks in I/O rejoin at the top.",
     .classic = false,
     .quantum = QUANTUM_NEEDED,
     .preemptive = true,

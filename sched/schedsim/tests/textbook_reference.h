@@ -170,10 +170,13 @@ inline std::string run(const std::vector<task> &tasks, const options &o) {
                 order.push_back(i);
             else if (s[i].now == IN_IO)
                 s[i].boosted_in_io = true;
-        for (size_t a = 0; a < order.size(); ++a) // by level, then place: a plain selection
+        // The top level's tasks stay first; behind them the bottom level's, then the next level
+        // up's, and so on; in a level, by place: a plain selection.
+        auto rank = [&](int level) { return level == 0 ? 0 : levels - level; };
+        for (size_t a = 0; a < order.size(); ++a)
             for (size_t b = a + 1; b < order.size(); ++b) {
                 int x = order[a], y = order[b];
-                if (s[y].level < s[x].level ||
+                if (rank(s[y].level) < rank(s[x].level) ||
                     (s[y].level == s[x].level && s[y].place < s[x].place))
                     std::swap(order[a], order[b]);
             }

@@ -119,6 +119,23 @@ TEST(Textbook, MlfqStarvesAHogUntilABoost) {
     EXPECT_EQ(boosted.slices["S100"].front(), std::make_pair(110, 10)); // after the boosted hog
 }
 
+// A boost puts the bottom level's tasks first behind the top's, then the next level up's: the
+// order of the textbook's own simulator, which gives these three jobs (arrivals 0, 0, 20, 100
+// units each, quantum 10, three levels, a boost every 50) an average turnaround of 770 / 3.
+TEST(Textbook, MlfqBoostTakesTheBottomLevelFirst) {
+    figures f = read_trace(trace({"-a", "-p", "mlfq", "-q", "10", "--levels", "3", "--boost", "50"},
+                                 "n 0 J0 100 1\nn 0 J1 100 1\nn 20 J2 100 1\n"));
+    auto end_of = [&](const std::string &name) {
+        return f.slices[name].back().first + f.slices[name].back().second;
+    };
+    EXPECT_EQ(end_of("J0") + end_of("J1") + end_of("J2") - 20, 770);
+    EXPECT_EQ(f.turnaround, 770 / 3);
+    // At 50 J0 and J1 are at the bottom level, J2 a level above: J0, J1, then J2.
+    EXPECT_EQ(f.slices["J0"][2], std::make_pair(50, 10));
+    EXPECT_EQ(f.slices["J1"][2], std::make_pair(60, 10));
+    EXPECT_EQ(f.slices["J2"][1], std::make_pair(70, 10));
+}
+
 // The trace's other lines, each rule once
 
 struct trace_case {
