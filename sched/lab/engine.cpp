@@ -63,7 +63,9 @@ struct lab_run {
     ready_heap io;       // tasks in I/O: by the end of their I/O, then by start order
     uint64_t io_started; // I/Os started so far: their start order
     int preemptor;       // the task whose joining has just ended a slice; -1 when none
-    char *preempt_note;  // --explain: why it did
+    int joining;         // the task whose joining the policy is asked about
+    int noted;           // the task whose joining the note below is about; -1 when none
+    char *preempt_note;  // --explain: why its joining stops the running task, or does not
     bool in_slice;       // lines are held back until the slice's line is out
     held_lines held;
     trace_out *out;
@@ -172,6 +174,7 @@ void say_when_it_joins(const run_view *view, const char *format, ...) {
         return;
     lab_run *r = view->run;
     free(r->preempt_note);
+    r->noted = r->joining;
     va_list args;
     va_start(args, format);
     r->preempt_note = format_text(format, args);
@@ -234,11 +237,14 @@ static void take_event(lab_run *r) {
         --r->view.in_io;
     }
     join(r, t);
-    if (t == r->preemptor) {
-        if (r->preempt_note != nullptr)
-            say(&r->view, r->view.now, "%s", r->preempt_note);
-        r->preemptor = -1;
+    if (t == r->noted && r->preempt_note != nullptr) {
+        say(&r->view, r->view.now, "%s", r->preempt_note);
+        free(r->preempt_note);
+        r->preempt_note = nullptr;
+        r->noted = -1;
     }
+    if (t == r->preemptor)
+        r->preemptor = -1;
 }
 
 static void joins_now(lab_run *r) {
@@ -319,6 +325,7 @@ static int run_slice(lab_run *r, int t) {
     bool arrival;
     while (next_event(r, &when, &j, &arrival) && when < end) {
         r->view.now = when;
+        r->joining = j;
         if (r->policy->preempts != nullptr &&
             r->policy->preempts(r->state, j, t, k->remaining - (when - start))) {
             r->preemptor = j;
@@ -418,6 +425,7 @@ static void setup(lab_run *r, const lab_task *tasks, int n) {
     free(order);
     ready_heap_init(&r->io, n);
     r->preemptor = -1;
+    r->noted = -1;
     r->view = {r->task, n, 0, 0, r->s, r};
     r->state = r->policy->start(&r->view);
 }

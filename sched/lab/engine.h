@@ -64,8 +64,8 @@ struct run_view {
 void say(const run_view *run, int64_t time, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 
-// --explain: the reason why the task that joins stops the running one, said as a "# " line when
-// it joins (after the line of the slice that it ends).
+// --explain: the reason why the task that joins while another runs stops it, or does not, said
+// as a "# " line when it joins (after the line of the slice).
 void say_when_it_joins(const run_view *run, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 

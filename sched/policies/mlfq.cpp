@@ -102,8 +102,11 @@ static bool mlfq_preempts(void *p, int t, int running, int64_t) {
     const mlfq_task *k = &s->task[t];
     int level = k->epoch != s->epoch ? 0 : k->level;
     int running_level = s->task[running].level;
-    if (level >= running_level)
+    if (level >= running_level) {
+        say_when_it_joins(s->run, "%s keeps running: %s joins level %d, not above level %d",
+                          s->run->task[running].name, s->run->task[t].name, level, running_level);
         return false;
+    }
     say_when_it_joins(s->run, "%s preempts %s: it joins level %d, above level %d",
                       s->run->task[t].name, s->run->task[running].name, level, running_level);
     return true;

@@ -33,8 +33,14 @@ static int stcf_choose(void *p) {
 static bool stcf_preempts(void *p, int t, int running, int64_t running_left) {
     const run_view *run = static_cast<stcf_state *>(p)->run;
     const run_task *k = &run->task[t], *r = &run->task[running];
-    if (k->remaining >= running_left)
+    if (k->remaining >= running_left) {
+        say_when_it_joins(run,
+                          "%s keeps running: %s joins with remaining time %d, not shorter "
+                          "than %lld of %s",
+                          r->name, k->name, k->remaining, static_cast<long long>(running_left),
+                          r->name);
         return false;
+    }
     say_when_it_joins(run, "%s preempts %s: shorter remaining time (%d < %lld of %s)", k->name,
                       r->name, k->remaining, static_cast<long long>(running_left), r->name);
     return true;

@@ -475,6 +475,18 @@ TEST(TextbookExplain, EachDecisionNamesItsRule) {
           "# 2: B runs: shortest remaining time (2 < 4 of A)",
           "# 3: C runs: shortest remaining time (1 < 4 of A)",
           "# 4: B runs: shortest remaining time (1 < 4 of A)", "# 5: A runs: the only ready task"}},
+        {"stcf: a task that joins with no less time left does not stop the running one",
+         {"-p", "stcf"},
+         "n 0 A 5 1\nn 2 B 3 1\n",
+         {"# 0: A runs: the only ready task",
+          "# 2: A keeps running: B joins with remaining time 3, not shorter than 3 of A",
+          "# 5: B runs: the only ready task"}},
+        {"mlfq: a task that joins the running task's level does not stop it",
+         {"-p", "mlfq", "-q", "10"},
+         "n 0 A 8 1\nn 5 B 5 1\n",
+         {"# 0: A runs: first in level 0, the highest with a ready task (10 of its quantum left)",
+          "# 5: A keeps running: B joins level 0, not above level 0",
+          "# 8: B runs: first in level 0, the highest with a ready task (10 of its quantum left)"}},
         {"mlfq: moving down, a task back from I/O preempting, the rest of a quantum",
          {"-p", "mlfq", "-q", "10"},
          "n 0 H 30 1\nn 0 I 2 1 1 9\n",
@@ -511,6 +523,17 @@ TEST(TextbookExplain, EachDecisionNamesItsRule) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         EXPECT_EQ(explain_lines(trace(args, c.tasks)), c.lines);
     }
+}
+
+// No explanation line is cut, whatever the length of the names in it.
+TEST(TextbookExplain, LongNamesStayWhole) {
+    const std::string a(1000, 'a'), b(1000, 'b');
+    std::string out =
+        trace({"-a", "--explain", "-p", "stcf"}, "n 0 " + a + " 10 1\nn 2 " + b + " 3 1\n");
+    std::string want =
+        "# 2: " + b + " preempts " + a + ": shorter remaining time (3 < 8 of " + a + ")";
+    std::vector<std::string> lines = explain_lines(out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << out;
 }
 
 // Each draw names a ticket that lies in the range of the task that then runs, and the number of
