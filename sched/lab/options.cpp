@@ -52,7 +52,8 @@ static const own_option own_options[] = {
     {"allot", ALLOT, "--allot K          %s: quanta a task may use at one level (default 1)"},
     {"boost", BOOST,
      "--boost S          %s: every task to the top level at multiples of S, 0 never (default 0)"},
-    {"seed", SEED, "--seed N           %s: the seed of the draws (default 1)"},
+    {"seed", SEED,
+     "--seed N           %s: the seed of the draws, 0 to 9223372036854775807 (default 1)"},
 };
 
 // The policy whose option this is, or null.
@@ -82,6 +83,19 @@ static void print_names(FILE *out, bool textbook_only, const char *last_joint) {
     }
 }
 
+// " rr" or " mlfq, lottery and stride": the policies that use the quantum so.
+static void print_quantum_users(FILE *out, quantum_use use) {
+    int n = 0, total = 0;
+    for (int i = 0; i < policy_count; ++i)
+        total += policies[i]->quantum == use ? 1 : 0;
+    for (int i = 0; i < policy_count; ++i) {
+        if (policies[i]->quantum != use)
+            continue;
+        fprintf(out, "%s%s", n == 0 ? " " : n + 1 == total ? " and " : ", ", policies[i]->name);
+        ++n;
+    }
+}
+
 void print_rules(FILE *out) {
     fputs("The textbook mode (-a, or ", out);
     print_names(out, true, ", ");
@@ -101,12 +115,18 @@ void print_rules(FILE *out) {
     print_names(out, false, " or ");
     fprintf(out,
             " (default %s)\n"
-            "  -q QUANTUM  the time slice, 0 to 2147483647; 0 runs each task to completion "
-            "(default %s)\n"
-            "  -a, --arrivals     honour arrival times and I/O patterns (the textbook mode)\n"
-            "  --arrivals-first   at one instant, arrivals and I/O ends join first\n"
-            "  --explain          a \"#\" line with the reason for every decision\n",
+            "  -q QUANTUM  the time slice, 0 to 2147483647 (default %s); 0 runs each task to\n"
+            "              completion without -a, and is no limit under",
             default_policy, default_quantum);
+    print_quantum_users(out, QUANTUM_OR_ZERO);
+    fputs(" with it; with -a\n             ", out);
+    print_quantum_users(out, QUANTUM_UNUSED);
+    fputs(" take none,", out);
+    print_quantum_users(out, QUANTUM_NEEDED);
+    fprintf(out, " need 1 or more\n"
+                 "  -a, --arrivals     honour arrival times and I/O patterns (the textbook mode)\n"
+                 "  --arrivals-first   at one instant, arrivals and I/O ends join first\n"
+                 "  --explain          a \"#\" line with the reason for every decision\n");
     for (const own_option &o : own_options) {
         const sched_policy *p = owner_of(o.name);
         if (p == nullptr)
