@@ -143,10 +143,20 @@ void print_rules(FILE *out) {
 }
 
 [[noreturn]] static void bad_usage(const options_form *form, const char *what, const char *arg) {
+    if (form->refuse != nullptr) {
+        char *message = nullptr;
+        size_t n = 0;
+        FILE *text = open_memstream(&message, &n);
+        if (text != nullptr) {
+            fprintf(text, "%s%s", what, arg);
+            fclose(text);
+        }
+        form->refuse(message != nullptr ? message : what);
+        exit(1);
+    }
     fprintf(stderr, "%s: %s%s\n", form->program, what, arg);
     usage(form, false);
 }
-
 // "Q0,Q1,...": each a quantum of 1 or more; returns how many, or 0 when the text is not such.
 static int read_quanta(const char *text, int *quanta) {
     char copy[1024];
@@ -223,6 +233,8 @@ void read_options(int argc, char **argv, const options_form *form, lab_options *
                 g.own[i] = own_options[i].name;
         switch (c) {
         case 'h':
+            if (form->refuse != nullptr)
+                bad_usage(form, "asks for help: ", word);
             usage(form, true);
         case 'a':
             o->arrivals = true;
@@ -280,6 +292,8 @@ void read_options(int argc, char **argv, const options_form *form, lab_options *
             bad_usage(form, "unknown option: ", word);
         }
     }
+    if (form->files == 0 && optind < argc)
+        bad_usage(form, "names a file: ", argv[optind]);
     if (form->files == 2) {
         if (optind + 2 != argc)
             bad_usage(form, "want two files, the task list and the answer", "");
@@ -313,10 +327,16 @@ static void finish_options(const options_form *form, const given *g, lab_options
         }
     }
     if (s->arrivals_first && !o->textbook) {
-        fprintf(stderr, "%s: this option is for the textbook mode only (-a, ", form->program);
-        print_names(stderr, true, ", ");
-        fputs("): --arrivals-first\n", stderr);
-        usage(form, false);
+        char *what = nullptr;
+        size_t n = 0;
+        FILE *text = open_memstream(&what, &n);
+        if (text != nullptr) {
+            fputs("this option is for the textbook mode only (-a, ", text);
+            print_names(text, true, ", ");
+            fputs("): ", text);
+            fclose(text);
+        }
+        bad_usage(form, what != nullptr ? what : "", "--arrivals-first");
     }
     if (g->quanta != 0 && g->levels && s->levels != g->quanta)
         bad_usage(form, "--levels and --quanta give different numbers of levels: ", "--quanta");

@@ -17,14 +17,16 @@ struct lab_options {
 };
 
 // How a program takes these options: its name, the lines of usage before the options, how many
-// files follow them (schedsim: at most one, the task list; schedcheck: exactly two), the status
-// of a usage error.
+// files follow them (schedsim: at most one, the task list; schedcheck: exactly two; taskgen's
+// question: none), the status of a usage error; or, for a program that checks options it does
+// not run (taskgen), what to do with a refusal instead of the usage.
 struct options_form {
     const char *program;
     const char *usage_head; // ends in a newline
     const char *files_help; // the usage line of the files, or null
-    int files;              // 1: an optional task list; 2: two files, both needed
+    int files;              // 0: none; 1: an optional task list; 2: two files, both needed
     int usage_status;
+    void (*refuse)(const char *message); // does not return; null: the message and the usage
 };
 
 // Fills *o from the command line. A usage error ends the run with the message and the usage on

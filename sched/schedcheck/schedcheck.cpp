@@ -31,6 +31,7 @@ static const options_form schedcheck_form = {
     nullptr,
     2,
     2,
+    nullptr,
 };
 
 int main(int argc, char **argv) {

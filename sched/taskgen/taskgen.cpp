@@ -4,20 +4,23 @@
 // <priority>" per task, T1 to T<count>, with every number drawn uniformly from its range. With
 // --io-every and --io-time a share of the tasks (--io-share, all by default) also get an I/O
 // pattern "<every> <time>" after the priority: a mix of interactive and CPU-bound tasks. The
-// numbers come from the seed through a generator defined here in full (splitmix64, with rejection
-// sampling for the ranges), so a saved list can be made again anywhere from the comment at its
-// top. --for TEXT takes the seed from a text (a student's name or number) through a hash defined
+// numbers come from the seed through a generator defined in full in lab/draws.h (splitmix64),
+// with rejection sampling for the ranges here, so a saved list can be made again anywhere from
+// the comment at its top. --for TEXT takes the seed from a text (a student's name or number) through a hash defined
 // here too, so that each student gets a list of their own that can be made again; --problem adds
 // the question to work on, as comment lines after the list.
 //
 // Usage: taskgen [-n COUNT] [-s SEED | --for TEXT] [-l MIN-MAX] [-r MIN-MAX] [--arrivals MIN-MAX]
 //                [--io-every MIN-MAX --io-time MIN-MAX [--io-share PERCENT]]
 //                [--problem "SCHEDSIM OPTIONS"]      (taskgen --help for the defaults)
-// Try:   taskgen -n 8 -s 42 > mix.txt; schedsim mix.txt   then   schedsim -p sjf -q 0 mix.txt
-//        and compare the average waiting times; a new seed gives a new mix.
+// Try:   taskgen -n 8 -s 42 > try-mix.txt; schedsim try-mix.txt   then
+//        schedsim -p sjf -q 0 try-mix.txt and compare the average waiting times; a new seed gives
+//        a new mix.
 #include "common.h"
 #include "draws.h"
+#include "options.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <climits>
 #include <cstdint>
@@ -25,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
+#include <vector>
 
 static const long MAX_COUNT = 100000000;
 
@@ -308,10 +312,47 @@ static void read_options(int argc, char **argv, taskgen_options *o) {
     }
 }
 
+// The question's options are schedsim's: they are read as schedsim reads them, and a problem
+// that schedsim would refuse (an unknown policy, a quantum it cannot take, priorities that are no
+// tickets for a policy that wants them) is refused here, before a list is printed.
+static const char *problem_text = nullptr;
+
+[[noreturn]] static void refuse_problem(const char *message) {
+    fprintf(stderr, "taskgen: --problem \"%s\": %s\n", problem_text, message);
+    exit(1);
+}
+
+static void check_problem(const taskgen_options *o) {
+    problem_text = o->problem;
+    std::vector<char *> args = {const_cast<char *>("schedsim")};
+    char *words = strdup(o->problem);
+    if (words == nullptr)
+        fatal("taskgen", errno, "--problem");
+    for (char *w = strtok(words, " \t"); w != nullptr; w = strtok(nullptr, " \t"))
+        args.push_back(w);
+    args.push_back(nullptr);
+    static const options_form form = {"taskgen", "", nullptr, 0, 1, refuse_problem};
+    lab_options lab;
+    optind = 0; // getopt starts afresh on the question's words
+    read_options(static_cast<int>(args.size()) - 1, args.data(), &form, &lab);
+    task_list_rules rules;
+    list_rules(&lab, "taskgen", 1, true, &rules);
+    if (rules.priority_range &&
+        (o->priorities.lo < rules.priority_lo || o->priorities.hi > rules.priority_hi)) {
+        char what[200];
+        snprintf(what, sizeof what, "the priorities %ld-%ld do not fit it: %s", o->priorities.lo,
+                 o->priorities.hi, rules.priority_why);
+        refuse_problem(what);
+    }
+    free(words);
+}
+
 int main(int argc, char **argv) {
     check_stdout_at_exit("taskgen");
     taskgen_options o;
     read_options(argc, argv, &o);
+    if (o.problem != nullptr)
+        check_problem(&o);
     print_list(&o);
     if (o.problem != nullptr)
         print_problem(&o);

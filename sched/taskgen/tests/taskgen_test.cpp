@@ -153,6 +153,39 @@ TEST(Taskgen, HelpAndBadOptions) {
     }
 }
 
+// The question of --problem is read as schedsim reads its options, and the list is checked
+// against it: a problem that schedsim would refuse prints no list.
+TEST(Taskgen, ProblemsThatCannotBeRunAreRefused) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--problem", "-p bogus"},
+         "-p bogus\": unknown policy (want fifo, sjf, pri, rr, stcf, mlfq, lottery or stride): "
+         "bogus\n"},
+        {{"--problem", "-p mlfq -q 0"},
+         "-p mlfq -q 0\": this policy needs a quantum of 1 or more: -p mlfq\n"},
+        {{"-r", "0-3", "--problem", "-a -p stride"},
+         "-a -p stride\": the priorities 0-3 do not fit it: -p stride needs 1 or more tickets "
+         "(the priority)\n"},
+        {{"--problem", "-p rr --boost 5"},
+         "-p rr --boost 5\": this option is for -p mlfq only: --boost\n"},
+        {{"--problem", "-a mine.txt"}, "-a mine.txt\": names a file: mine.txt\n"},
+        {{"--problem", "--help"}, "--help\": asks for help: --help\n"},
+    };
+    for (const auto &[args, message] : cases) {
+        SCOPED_TRACE(args.back());
+        run_result r = taskgen(args);
+        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "taskgen: --problem \"" + message);
+    }
+    // The same questions with what they need are made.
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--problem", "-p mlfq -q 5"},
+          std::vector<std::string>{"-r", "1-3", "--problem", "-a -p stride -q 2"}}) {
+        run_result r = taskgen(args);
+        EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+    }
+}
+
 // Without the new options a list is what it always was; with them, every task line gets an
 // arrival from its range and the share of tasks asked for gets an I/O pattern from its ranges,
 // all recorded in the comment line; schedsim's textbook mode reads the list.
