@@ -37,6 +37,7 @@ static const options_form schedsim_form = {
     "  FILE        the task list (default, or -: standard input)\n",
     1,
     1,
+    nullptr,
 };
 
 int main(int argc, char **argv) {
