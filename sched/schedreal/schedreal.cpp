@@ -518,37 +518,30 @@ static void read_options(int argc, char **argv, options *o) {
 }
 
 // The "# " line that opens the trace: how the run was made.
-static void print_heading(const options &o, const real_run &run) {
-    printf("# schedreal: policy %s, unit %ld us, cpu %ld", o.policy->name, o.unit_us, o.cpu);
+static void print_heading(trace_out *out, const options &o, const real_run &run) {
+    trace_printf(out, "# schedreal: policy %s, unit %ld us, cpu %ld", o.policy->name, o.unit_us,
+                 o.cpu);
     if (run.rr_slice_ns > 0) {
         int64_t us = run.rr_slice_ns / 1000;
         if (us % o.unit_us == 0)
-            printf(", the kernel's round-robin slice %lld us = %lld units",
-                   static_cast<long long>(us), static_cast<long long>(us / o.unit_us));
+            trace_printf(out, ", the kernel's round-robin slice %lld us = %lld units",
+                         static_cast<long long>(us), static_cast<long long>(us / o.unit_us));
         else
-            printf(", the kernel's round-robin slice %lld us = %.1f units",
-                   static_cast<long long>(us), static_cast<double>(us) / o.unit_us);
+            trace_printf(out, ", the kernel's round-robin slice %lld us = %.1f units",
+                         static_cast<long long>(us), static_cast<double>(us) / o.unit_us);
     }
-    putchar('\n');
+    trace_text(out, "\n", 1);
 }
 
 int main(int argc, char **argv) {
     options o;
     read_options(argc, argv, &o);
     check_stdout_at_exit("schedreal");
-    FILE *in = stdin;
-    const char *file = o.file != nullptr && strcmp(o.file, "-") != 0 ? o.file : nullptr;
-    if (file != nullptr && (in = fopen(file, "r")) == nullptr)
-        fail(nullptr, "%s: %s", file, strerror(errno));
-    if (file == nullptr && isatty(STDIN_FILENO))
+    if ((o.file == nullptr || strcmp(o.file, "-") == 0) && isatty(STDIN_FILENO))
         fputs("reading the task list from the terminal; end it with Ctrl-D\n", stderr);
 
     real_run run;
-    list_error error;
-    if (!read_real_tasks(in, !o.policy->realtime, MAX_TASKS, run.tasks, &error))
-        fail(nullptr, "line %ld: %s", error.line, error.what);
-    if (ferror(in))
-        fail(nullptr, "%s: %s", file != nullptr ? file : "standard input", strerror(errno));
+    read_real_tasks(o.file, !o.policy->realtime, MAX_TASKS, run.tasks);
     if (run.tasks.empty()) // nothing to run, nothing to report
         return 0;
     if (o.policy->realtime)
@@ -579,10 +572,15 @@ int main(int argc, char **argv) {
     wait_for_tasks(&run, &stops);
 
     std::vector<measured_task> measured = collect(&run);
-    print_heading(o, run);
+    trace_out out;
+    trace_open(&out, STDOUT_FILENO);
+    print_heading(&out, o, run);
     end_run(&run);
     trace_figures figures;
-    std::vector<trace_line> lines = make_trace(run.tasks, measured, unit_ns, &figures);
-    print_trace(stdout, run.tasks, measured, unit_ns, lines, figures);
+    std::vector<real_line> lines = make_trace(run.tasks, measured, unit_ns, &figures);
+    print_trace(&out, run.tasks, measured, unit_ns, lines, figures);
+    if (!trace_flush(&out))
+        fatal("schedreal", out.error, "stdout");
+    trace_close(&out);
     return 0;
 }

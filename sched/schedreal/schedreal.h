@@ -2,8 +2,9 @@
 // runs, and the trace made from those records.
 #pragma once
 
+#include "trace.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,24 +57,18 @@ struct measured_task {
 
 // schedreal_list.cpp
 
-// Why a task list was refused: the line's number and what is wrong with it.
-struct list_error {
-    long line;
-    char what[160];
-};
-
-// Reads the task list from in: every line that begins with 'n' is a task,
-// "n ARRIVAL NAME LENGTH PRIORITY [FREQ TIME]"; other lines are skipped. With nice set the
-// priority must be a nice value, -20 to 19. At most max_tasks tasks. False, with *error filled
-// in, at the first line that is wrong.
-bool read_real_tasks(FILE *in, bool nice, size_t max_tasks, std::vector<real_task> &tasks,
-                     list_error *error);
+// Reads the task list from file (null or "-": standard input) with the lab's reader: every line
+// that begins with 'n' is a task, "n ARRIVAL NAME LENGTH PRIORITY [FREQ TIME]", each with a name
+// of its own; other lines are skipped. With nice set the priority must be a nice value, -20 to
+// 19. At most max_tasks tasks. A list that breaks a rule ends the run with
+// "schedreal: line N: what" (a file that cannot be read, "schedreal: FILE: reason"), status 1.
+void read_real_tasks(const char *file, bool nice, size_t max_tasks, std::vector<real_task> &tasks);
 
 // schedreal_trace.cpp
 
 // One line of the trace, before it is printed.
 enum line_kind { LINE_IO, LINE_ARRIVES, LINE_RUN, LINE_IDLE };
-struct trace_line {
+struct real_line {
     int64_t time; // in units from the start of the run
     line_kind kind;
     size_t task;   // index in the task list (not for LINE_IDLE)
@@ -91,12 +86,12 @@ struct trace_figures {
 // made to meet in the middle, stretches that round to nothing left out (but for a task's last
 // when it has no other), a task's stretches that touch after rounding joined, and the time that
 // no task had the processor as idle stretches.
-std::vector<trace_line> make_trace(const std::vector<real_task> &tasks,
-                                   const std::vector<measured_task> &measured, int64_t unit_ns,
-                                   trace_figures *figures);
+std::vector<real_line> make_trace(const std::vector<real_task> &tasks,
+                                  const std::vector<measured_task> &measured, int64_t unit_ns,
+                                  trace_figures *figures);
 
-// Prints a "# " line for every task whose record was too small, then the lines, the end line
-// and the two averages.
-void print_trace(FILE *out, const std::vector<real_task> &tasks,
+// Writes a "# " line for every task whose record was too small, then the lines, the end line
+// and the two averages, through the lab's trace writer.
+void print_trace(trace_out *out, const std::vector<real_task> &tasks,
                  const std::vector<measured_task> &measured, int64_t unit_ns,
-                 const std::vector<trace_line> &lines, const trace_figures &figures);
+                 const std::vector<real_line> &lines, const trace_figures &figures);

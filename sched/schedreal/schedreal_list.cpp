@@ -1,66 +1,35 @@
-// schedreal's reader of the task list: fgets for each line, sscanf for its fields.
+// schedreal's task list, read by the lab's reader (lab/task_list.h) under schedreal's rules.
 #include "schedreal.h"
+
+#include "task_list.h"
 
 #include <climits>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
-static bool refuse(list_error *error, long line, const char *what) {
-    error->line = line;
-    snprintf(error->what, sizeof error->what, "%s", what);
-    return false;
-}
-
-static bool fits_int(long v) {
-    return v >= INT_MIN && v <= INT_MAX;
-}
-
-bool read_real_tasks(FILE *in, bool nice, size_t max_tasks, std::vector<real_task> &tasks,
-                     list_error *error) {
-    static const char want[] =
-        "want \"n <arrival> <name> <length> <priority>\" with numbers that fit an int";
-    char line[1024];
-    static char name[sizeof line];
-    for (long number = 1; fgets(line, sizeof line, in) != nullptr; ++number) {
-        size_t n = strlen(line);
-        if (n > 0 && line[n - 1] != '\n' && !feof(in)) { // longer than the buffer: drop the rest
-            int c;
-            while ((c = getc(in)) != EOF && c != '\n') {
-            }
-            if (line[0] == 'n')
-                return refuse(error, number, "the line is longer than 1022 characters");
-        }
-        if (line[0] != 'n')
-            continue;
-        long arrival, length, priority, every = 0, time = 0;
-        int used = 0;
-        if (sscanf(line, "n%ld%1023s%ld%ld%n", &arrival, name, &length, &priority, &used) < 4 ||
-            !fits_int(arrival) || !fits_int(length) || !fits_int(priority))
-            return refuse(error, number, want);
-        // Anything after the priority is ignored unless it is the two numbers of an I/O pattern.
-        int more = sscanf(line + used, "%ld%ld", &every, &time);
-        if (more == 1)
-            return refuse(error, number, "want two numbers after the priority (FREQ TIME) or none");
-        if (more == 2 && (!fits_int(every) || !fits_int(time)))
-            return refuse(error, number, want);
-        if (more < 2)
-            every = time = 0;
-        if (arrival < 0)
-            return refuse(error, number, "the arrival time must not be negative");
-        if (length < 0)
-            return refuse(error, number, "the length must not be negative");
-        if (every < 0 || time < 0)
-            return refuse(error, number, "the I/O numbers (FREQ TIME) must not be negative");
-        if (nice && (priority < -20 || priority > 19))
-            return refuse(error, number, "the nice value (the priority) must be from -20 to 19");
-        if (tasks.size() == max_tasks) {
-            char what[80];
-            snprintf(what, sizeof what, "more than %zu tasks", max_tasks);
-            return refuse(error, number, what);
-        }
-        tasks.push_back({name, static_cast<int>(arrival), static_cast<int>(length),
-                         static_cast<int>(priority), static_cast<int>(every),
-                         static_cast<int>(time), 0});
+void read_real_tasks(const char *file, bool nice, size_t max_tasks, std::vector<real_task> &tasks) {
+    // Every task runs over time: arrivals and I/O are honoured and a negative arrival refused;
+    // the trace and its figures are keyed on names, so no name twice.
+    const task_list_rules rules = {.program = "schedreal",
+                                   .status = 1,
+                                   .arrivals = true,
+                                   .textbook = true,
+                                   .unique_names = true,
+                                   .priority_range = nice,
+                                   .priority_lo = -20,
+                                   .priority_hi = 19,
+                                   .priority_why =
+                                       "the nice value (the priority) must be from -20 to 19"};
+    task_list list;
+    read_task_list(file, &rules, &list);
+    if (list.count > max_tasks) {
+        char what[80];
+        snprintf(what, sizeof what, "more than %zu tasks", max_tasks);
+        bad_task_line(&rules, list.task[max_tasks].line, what);
     }
-    return true;
+    for (size_t i = 0; i < list.count; ++i) {
+        const lab_task &t = list.task[i];
+        tasks.push_back({t.name, t.arrival, t.length, t.priority, t.io_every, t.io_time, 0});
+    }
+    free(list.task);
 }

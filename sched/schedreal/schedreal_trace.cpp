@@ -96,14 +96,14 @@ static std::vector<piece> kept_stretches(const std::vector<piece> &all, size_t t
 // of a stretch, then tasks that arrive, then whoever runs (or the idle processor) from then on,
 // in the order of the stretches; an I/O that ends a stretch of nothing comes right after it.
 struct placed_line {
-    trace_line line;
+    real_line line;
     int rank;
     size_t order;
 };
 
-std::vector<trace_line> make_trace(const std::vector<real_task> &tasks,
-                                   const std::vector<measured_task> &measured, int64_t unit_ns,
-                                   trace_figures *figures) {
+std::vector<real_line> make_trace(const std::vector<real_task> &tasks,
+                                  const std::vector<measured_task> &measured, int64_t unit_ns,
+                                  trace_figures *figures) {
     std::vector<piece> all = stretches_in_units(tasks, measured, unit_ns);
     std::vector<piece> kept = kept_stretches(all, tasks.size());
 
@@ -129,7 +129,7 @@ std::vector<trace_line> make_trace(const std::vector<real_task> &tasks,
             return a.line.time < b.line.time;
         return a.rank != b.rank ? a.rank < b.rank : a.order < b.order;
     });
-    std::vector<trace_line> lines;
+    std::vector<real_line> lines;
     for (const placed_line &l : placed)
         lines.push_back(l.line);
 
@@ -151,39 +151,56 @@ std::vector<trace_line> make_trace(const std::vector<real_task> &tasks,
     return lines;
 }
 
-void print_trace(FILE *out, const std::vector<real_task> &tasks,
+// The lab's record of a line of each kind.
+static trace_kind record_kind(line_kind kind) {
+    switch (kind) {
+    case LINE_IO:
+        return TRACE_IO;
+    case LINE_ARRIVES:
+        return TRACE_ARRIVES;
+    case LINE_RUN:
+        return TRACE_SLICE;
+    case LINE_IDLE:
+        break;
+    }
+    return TRACE_IDLE;
+}
+
+// One line of the trace: its time, its task (null for none) and its number (a length, an
+// average), on one processor.
+static void write_line(trace_out *out, trace_kind kind, int64_t time, const std::string *name,
+                       int64_t value) {
+    trace_line l = {};
+    l.kind = kind;
+    l.time = time;
+    if (name != nullptr) {
+        l.name = name->data();
+        l.name_length = name->size();
+    }
+    l.value = value;
+    l.cpu = -1;
+    trace_write(out, &l);
+}
+
+void print_trace(trace_out *out, const std::vector<real_task> &tasks,
                  const std::vector<measured_task> &measured, int64_t unit_ns,
-                 const std::vector<trace_line> &lines, const trace_figures &figures) {
+                 const std::vector<real_line> &lines, const trace_figures &figures) {
     for (size_t i = 0; i < tasks.size(); ++i) {
         const task_record &r = measured[i].record;
         if (r.lost > 0)
-            fprintf(out,
-                    "# %s: %lld more stretches (%lld units) came after its %lld recorded ones "
-                    "and are not shown\n",
-                    tasks[i].name.c_str(), static_cast<long long>(r.lost),
-                    static_cast<long long>(to_units(r.lost_ns, unit_ns)),
-                    static_cast<long long>(r.recorded));
+            trace_printf(out,
+                         "# %s: %lld more stretches (%lld units) came after its %lld recorded "
+                         "ones and are not shown\n",
+                         tasks[i].name.c_str(), static_cast<long long>(r.lost),
+                         static_cast<long long>(to_units(r.lost_ns, unit_ns)),
+                         static_cast<long long>(r.recorded));
     }
-    for (const trace_line &l : lines) {
-        long long time = l.time, value = l.value;
-        const char *name = l.kind == LINE_IDLE ? "" : tasks[l.task].name.c_str();
-        switch (l.kind) {
-        case LINE_ARRIVES:
-            fprintf(out, "%lld\t%s: arrives\n", time, name);
-            break;
-        case LINE_RUN:
-            fprintf(out, "%lld\t%s: %lld\n", time, name, value);
-            break;
-        case LINE_IO:
-            fprintf(out, "%lld\t%s: io %lld\n", time, name, value);
-            break;
-        case LINE_IDLE:
-            fprintf(out, "%lld\tidle for %lld\n", time, value);
-            break;
-        }
+    for (const real_line &l : lines) {
+        const std::string *name = l.kind == LINE_IDLE ? nullptr : &tasks[l.task].name;
+        write_line(out, record_kind(l.kind), l.time, name, l.value);
     }
-    fprintf(out, "%lld\tend:\n", static_cast<long long>(figures.end));
-    fprintf(out, "\naverage waiting time = %lld\naverage turn around time = %lld\n",
-            static_cast<long long>(figures.average_waiting),
-            static_cast<long long>(figures.average_turnaround));
+    write_line(out, TRACE_END, figures.end, nullptr, 0);
+    write_line(out, TRACE_BLANK, 0, nullptr, 0);
+    write_line(out, TRACE_AVERAGE_WAIT, 0, nullptr, figures.average_waiting);
+    write_line(out, TRACE_AVERAGE_TURNAROUND, 0, nullptr, figures.average_turnaround);
 }

@@ -13,11 +13,12 @@
 // With two or more TRACE files it compares the runs: their timelines one under the other on
 // one time axis (to the longest run's end), each under its file name; one table with a row per
 // run (its end time, the averages of its own table and schedsim's two averages); then each
-// run's table. --tasks FILE names the task list the runs used: a task that did not finish is
-// marked with what it has left and left out of the averages. With --svg FILE it also writes the
-// timelines and tables as an SVG picture; --unicode draws the bars with block characters. A long
-// trace's stretches wait in a temporary file in TMPDIR (or /tmp) until its end time, and so the
-// scale of the picture, is known.
+// run's table. --tasks FILE names the task list the runs used (read as schedsim reads it, each
+// task under a name of its own): a task that did not finish is marked with what it has left and
+// left out of the averages. With --svg FILE it also writes the timelines and tables as an SVG
+// picture; --unicode draws the bars with block characters. A long trace's stretches wait in a
+// temporary file in TMPDIR (or /tmp) until its end time, and so the scale of the picture, is
+// known.
 //
 // Usage: schedview [--unicode] [--svg FILE] [--tasks FILE] [TRACE...]
 // Try:   schedsim < examples/tasks.txt | schedview --svg run.svg   and open run.svg in a
@@ -31,6 +32,8 @@
 #include "view_table.h"
 
 #include "common.h"
+#include "task_list.h"
+#include "trace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -97,35 +100,27 @@ static std::string at_line(const reader &r) {
     fail("temporary file: %s", strerror(errno));
 }
 
-// Reads the digits of a number up to 2147483647 at p; returns what follows, or null.
-static const char *read_number(const char *p, const char *end, int64_t *value) {
-    const char *first = p;
-    int64_t n = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p)
-        if ((n = n * 10 + (*p - '0')) > INT_MAX)
-            return nullptr;
-    *value = n;
-    return p == first ? nullptr : p;
+// The largest time, length and average that schedsim prints: its clock is an int.
+static const int64_t LARGEST = INT_MAX;
+
+// Whether a line that trace_read took holds a minus sign outside its task's name: schedsim never
+// prints a negative time or length, and trace_read takes "-0" as 0.
+static bool has_sign(const char *line, size_t n, const trace_line &l) {
+    const char *end = line + n;
+    if (l.name == nullptr)
+        return memchr(line, '-', n) != nullptr;
+    const char *after = l.name + l.name_length;
+    return memchr(line, '-', static_cast<size_t>(l.name - line)) != nullptr ||
+           memchr(after, '-', static_cast<size_t>(end - after)) != nullptr;
 }
 
-// "<text><number>", where the number may be negative, and nothing after it.
-static bool read_report(const char *line, const char *end, const char *text, int64_t *value) {
-    size_t n = strlen(text);
-    if (static_cast<size_t>(end - line) < n || memcmp(line, text, n) != 0)
-        return false;
-    bool minus = line + n < end && line[n] == '-';
-    const char *after = read_number(line + n + minus, end, value);
-    if (minus)
-        *value = -*value;
-    return after == end;
-}
-
-// Whether the text at p up to end is word followed by a number up to 2147483647, and nothing
-// else; *value is then that number.
-static bool word_and_number(const char *p, const char *end, const char *word, int64_t *value) {
-    size_t n = strlen(word);
-    return static_cast<size_t>(end - p) > n && memcmp(p, word, n) == 0 &&
-           read_number(p + n, end, value) == end;
+// Whether the task's name holds white space: trace_read ends a name at its first ": " only, and
+// schedsim's names hold no blank.
+static bool name_has_blank(const trace_line &l) {
+    for (size_t i = 0; i < l.name_length; ++i)
+        if (isspace(static_cast<unsigned char>(l.name[i])))
+            return true;
+    return false;
 }
 
 // The lines of a textbook trace: a task arrives, a task leaves the processor for I/O, or the
@@ -193,74 +188,84 @@ static void task_runs(reader &r, const std::string &name, int64_t start, int64_t
 
 // A trace line "<start>\t<task>: <length>" or the end line "<end>\tend:"; in a textbook trace
 // also "<time>\t<task>: arrives", "<time>\t<task>: io <length>" and "<time>\tidle for <length>".
-// The task name is any run of non-blank characters, ':' included: it ends at the first blank.
-static void read_trace(reader &r, const char *line, const char *end, std::string &name) {
+// Times and lengths are 0 to 2147483647. The task name is any run of non-blank characters, ':'
+// included; " cpu K" after a slice's length (a run on several processors) is read and not used.
+static void read_trace(reader &r, const char *line, size_t n, const trace_line &l,
+                       std::string &name) {
     static const char classic[] = "want \"<start><tab><task>: <length>\" or \"<end><tab>end:\"";
     static const char textbook[] =
         "want \"<start><tab><task>: <length>\", \"<time><tab><task>: arrives\", "
         "\"<time><tab><task>: io <length>\", \"<time><tab>idle for <length>\" or "
         "\"<end><tab>end:\"";
     view &v = *r.v;
-    size_t n = static_cast<size_t>(end - line);
-    int64_t start = 0, length = 0;
-    const char *p = read_number(line, end, &start);
-    if (p == nullptr || p == end || *p != '\t')
+    bool timed = l.kind == TRACE_SLICE || l.kind == TRACE_ARRIVES || l.kind == TRACE_IO ||
+                 l.kind == TRACE_IDLE || l.kind == TRACE_END;
+    if (!timed || has_sign(line, n, l) || l.time > LARGEST || l.value > LARGEST ||
+        (l.name != nullptr && name_has_blank(l)))
         bad_line(r, v.textbook ? textbook : classic, line, n);
-    const char *name_start = ++p;
-    while (p < end && !isspace(static_cast<unsigned char>(*p)))
-        ++p;
-    if (p - name_start == 4 && memcmp(name_start, "idle", 4) == 0 &&
-        word_and_number(p, end, " for ", &length)) {
+    if (l.name != nullptr)
+        name.assign(l.name, l.name_length);
+    switch (l.kind) {
+    case TRACE_IDLE:
         v.textbook = true;
-        processor_idles(r, start, length);
-        return;
-    }
-    if (p - name_start < 2 || p[-1] != ':')
-        bad_line(r, v.textbook ? textbook : classic, line, n);
-    if (p == end && p - name_start == 4 && memcmp(name_start, "end:", 4) == 0) {
-        if (start < v.clock)
-            bad_clock(r, "the end time %lld comes before the last slice's end at %lld", start,
+        processor_idles(r, l.time, l.value);
+        break;
+    case TRACE_END:
+        if (l.time < v.clock)
+            bad_clock(r, "the end time %lld comes before the last slice's end at %lld", l.time,
                       v.clock);
-        v.end = start;
+        v.end = l.time;
         r.state = EMPTY;
-        return;
-    }
-    name.assign(name_start, p - 1);
-    if (static_cast<size_t>(end - p) == 8 && memcmp(p, " arrives", 8) == 0) {
+        break;
+    case TRACE_ARRIVES:
         v.textbook = true;
-        task_arrives(r, name, start);
-    } else if (word_and_number(p, end, " io ", &length)) {
+        task_arrives(r, name, l.time);
+        break;
+    case TRACE_IO:
         v.textbook = true;
-        task_leaves_for_io(r, name, start, length);
-    } else if (p < end && *p == ' ' && read_number(p + 1, end, &length) == end) {
-        task_runs(r, name, start, length);
-    } else {
-        bad_line(r, v.textbook ? textbook : classic, line, n);
+        task_leaves_for_io(r, name, l.time, l.value);
+        break;
+    default:
+        task_runs(r, name, l.time, l.value);
+        break;
     }
 }
 
+// The averages that close the trace: numbers of either sign up to 2147483647.
+static bool average_fits(const trace_line &l, trace_kind kind) {
+    return l.kind == kind && l.value >= -LARGEST && l.value <= LARGEST;
+}
+
+// One line of the trace, taken apart by trace_read; what it may be depends on where the trace
+// has got to.
 static void read_line(reader &r, const char *line, size_t n, std::string &name) {
-    const char *end = line + n;
-    if (n > 0 && line[0] == '#')
+    trace_line l;
+    const char *why;
+    bool read = trace_read(line, n, &l, &why);
+    if (read && (l.kind == TRACE_COMMENT || l.kind == TRACE_NOTE))
         return; // a comment: schedsim's explanations of its choices
+    if (!read)
+        l.kind = TRACE_COMMENT; // none of the forms: refused below, whatever is wanted here
     ++r.read;
     switch (r.state) {
     case TRACE:
-        read_trace(r, line, end, name);
+        read_trace(r, line, n, l, name);
         break;
     case EMPTY:
-        if (n != 0)
+        if (l.kind != TRACE_BLANK)
             bad_line(r, "want the empty line that follows the end line", line, n);
         r.state = WAITING;
         break;
     case WAITING:
-        if (!read_report(line, end, "average waiting time = ", &r.v->average_waiting))
+        if (!average_fits(l, TRACE_AVERAGE_WAIT))
             bad_line(r, "want \"average waiting time = <number>\"", line, n);
+        r.v->average_waiting = l.value;
         r.state = TURNAROUND;
         break;
     case TURNAROUND:
-        if (!read_report(line, end, "average turn around time = ", &r.v->average_turnaround))
+        if (!average_fits(l, TRACE_AVERAGE_TURNAROUND))
             bad_line(r, "want \"average turn around time = <number>\"", line, n);
+        r.v->average_turnaround = l.value;
         r.state = DONE;
         break;
     case DONE:
@@ -295,52 +300,39 @@ static void read_run(view &v, FILE *in, const char *file) {
     v.reported = true;
 }
 
-// The task list that the runs used (--tasks): each name's length, in the list's order. Tasks
-// that share a name share a row of the picture, so their lengths add up.
-struct task_list {
+// The task list that the runs used (--tasks), read by the lab's reader: no name twice (the rows
+// and figures are keyed on names), no negative arrival, and what follows the priority ignored
+// (the runs may be of either mode). A refused line ends the run like a bad trace line.
+static const task_list_rules task_rules = {.program = "schedview",
+                                           .status = 1,
+                                           .arrivals = false,
+                                           .textbook = true,
+                                           .unique_names = true,
+                                           .priority_range = false,
+                                           .priority_lo = 0,
+                                           .priority_hi = 0,
+                                           .priority_why = nullptr};
+
+// Each name of the list with its length, and the names in the list's order.
+struct list_lengths {
     std::vector<std::string> names;
     std::unordered_map<std::string, int64_t> length;
 };
 
-// Reads schedsim's task list: every line that begins with 'n' is "n <arrival> <name> <length>
-// <priority>", perhaps followed by two numbers of I/O; other lines are skipped.
-static void read_task_list(const char *file, task_list &list) {
-    FILE *in = fopen(file, "r");
-    if (in == nullptr)
-        fail("%s: %s", file, strerror(errno));
-    char *line = nullptr;
-    size_t capacity = 0;
-    long number = 0;
-    while (getline(&line, &capacity, in) > 0) {
-        ++number;
-        if (line[0] != 'n')
-            continue;
-        std::vector<std::string> fields;
-        for (char *field = strtok(line + 1, " \t\r\n"); field != nullptr;
-             field = strtok(nullptr, " \t\r\n"))
-            fields.push_back(field);
-        long arrival, length, priority;
-        if (fields.size() < 4 || !parse_decimal(fields[0].c_str(), INT_MIN, INT_MAX, &arrival) ||
-            !parse_decimal(fields[2].c_str(), 0, INT_MAX, &length) ||
-            !parse_decimal(fields[3].c_str(), INT_MIN, INT_MAX, &priority))
-            fail("%s: line %ld: want \"n <arrival> <name> <length> <priority>\" with a length of "
-                 "0 or more",
-                 file, number);
-        auto [at, added] = list.length.emplace(fields[1], 0);
-        if (added)
-            list.names.push_back(fields[1]);
-        at->second += length;
+static void read_lengths(const char *file, list_lengths &list) {
+    task_list tasks;
+    read_task_list(file, &task_rules, &tasks);
+    for (size_t i = 0; i < tasks.count; ++i) {
+        list.names.push_back(tasks.task[i].name);
+        list.length.emplace(tasks.task[i].name, tasks.task[i].length);
     }
-    if (ferror(in))
-        fail("%s: %s", file, strerror(errno));
-    free(line);
-    fclose(in);
+    free(tasks.task);
 }
 
 // Gives every task of the run its length from the list, and adds the tasks of the list that
 // the trace never names: those never ran. A task that the list does not have, or that ran longer
 // than its length, means that the list is not the one that the run used.
-static void apply_task_list(view &v, const task_list &list, const char *file) {
+static void apply_task_list(view &v, const list_lengths &list, const char *file) {
     std::string run = v.name.empty() ? "" : v.name + ": ";
     for (view_task &t : v.tasks) {
         auto found = list.length.find(t.name);
@@ -451,7 +443,7 @@ static void read_options(int argc, char **argv, view_options *o) {
             o->unicode = true;
         } else if (c == 's' && o->svg == nullptr) {
             o->svg = optarg;
-        } else if (c == 't' && o->tasks == nullptr) {
+        } else if (c == 't' && o->tasks == nullptr && strcmp(optarg, "-") != 0) {
             o->tasks = optarg;
         } else if (c == 'h') {
             fputs(usage_line, stdout);
@@ -465,7 +457,7 @@ static void read_options(int argc, char **argv, view_options *o) {
                   stdout);
             exit(0);
         } else {
-            bad = true; // an unknown option, a value missing, or --svg or --tasks twice
+            bad = true; // an unknown option, a value missing, --svg or --tasks twice, --tasks -
         }
     }
     for (int i = optind; i < argc; ++i) {
@@ -483,9 +475,9 @@ int main(int argc, char **argv) {
     view_options o;
     read_options(argc, argv, &o);
     int width = output_width();
-    task_list list;
+    list_lengths list;
     if (o.tasks != nullptr)
-        read_task_list(o.tasks, list);
+        read_lengths(o.tasks, list);
 
     // Every trace is read before anything is printed: a fault in any of them prints nothing.
     std::vector<view> runs(std::max<size_t>(1, o.traces.size()));

@@ -1,6 +1,7 @@
 // schedreal: the trace made from measured stretches against a reference on random schedules, the
 // real runs (whatever the machine, and the real-time policies where they are allowed), what it
 // refuses, and that no process of a run is left behind however the run ends.
+#include "cli_checks.h"
 #include "schedreal.h"
 #include "test_support.h"
 
@@ -33,15 +34,17 @@ using namespace demo_test;
 std::string printed(const std::vector<real_task> &tasks, const std::vector<measured_task> &m,
                     int64_t unit_ns) {
     trace_figures f;
-    std::vector<trace_line> lines = make_trace(tasks, m, unit_ns, &f);
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *out = open_memstream(&text, &size);
-    print_trace(out, tasks, m, unit_ns, lines, f);
-    fclose(out);
-    std::string s(text, size);
-    free(text);
-    return s;
+    std::vector<real_line> lines = make_trace(tasks, m, unit_ns, &f);
+    temp_dir d;
+    int fd = open(d.file("trace").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(fd, 0) << strerror(errno);
+    trace_out out;
+    trace_open(&out, fd);
+    print_trace(&out, tasks, m, unit_ns, lines, f);
+    EXPECT_TRUE(trace_flush(&out)) << strerror(out.error);
+    trace_close(&out);
+    close(fd);
+    return read_file(d.file("trace"));
 }
 
 // schedview, which draws these traces, reads the trace without a complaint.
@@ -548,78 +551,89 @@ run_result schedreal(const std::vector<std::string> &args, const std::string &in
     return run_program(argv, input);
 }
 
-bool refused_real_time(const run_result &r) {
-    return r.exited && r.exit_code == 1 &&
-           r.err.find("needs the right to use real-time scheduling") != std::string::npos;
+// A timed run of the task list and what the test read of it.
+struct timed_run {
+    run_result r;
+    read_trace t;
+    std::map<std::string, task_view> seen;
+};
+
+// Runs the tasks with these options, one timed run at a time, and checks what holds for every
+// run: no process left behind, a clean exit, a trace that schedview reads, one heading line that
+// begins with heading, and check_trace. Skips the test where the machine does not give the run
+// the right it needs (nice values below 0, the real-time policies). The caller returns when the
+// test is skipped or has failed fatally.
+void run_timed(const std::vector<std::string> &args, const std::vector<list_task> &tasks,
+               const std::string &heading, timed_run *run) {
+    adopt_orphans();
+    one_run_at_a_time turn;
+    run->r = schedreal(args, list_text(tasks));
+    const run_result &r = run->r;
+    expect_no_process_left();
+    if (r.exited && r.exit_code == 1 && r.err.find("needs the right") != std::string::npos)
+        GTEST_SKIP() << "the run is refused here: " << r.err;
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
+    EXPECT_EQ(r.err, "");
+    run->t = parse_trace(r.out);
+    expect_schedview_reads(r.out);
+    ASSERT_EQ(run->t.comments.size(), 1u);
+    EXPECT_EQ(run->t.comments[0].rfind(heading, 0), 0u) << run->t.comments[0];
+    run->seen = check_trace(run->t, tasks);
+}
+
+// Skips a test whose figures need the processor to itself when something else took more than a
+// quarter of its time.
+void skip_when_loaded(const read_trace &t) {
+    if (idle_units(t) * 4 > t.end)
+        GTEST_SKIP() << "the machine is too loaded: " << idle_units(t) << " of " << t.end
+                     << " units idle";
 }
 
 // The default policy with nice values, I/O, a late arrival and a task of length 0, in units of
 // a tenth of a millisecond so that a task is many units long beside the few that rounding moves.
 TEST(SchedrealRun, OtherWithNiceValuesOnAnyMachine) {
-    adopt_orphans();
-    one_run_at_a_time turn;
     const std::vector<list_task> tasks = {{"A", 0, 400, 0, 0, 0},
                                           {"B", 0, 400, 19, 0, 0},
                                           {"C", 100, 300, 0, 60, 50},
                                           {"Z", 30, 0, 0, 0, 0}};
-    run_result r = schedreal({"--unit", "100"}, list_text(tasks));
-    expect_no_process_left();
-    if (r.exited && r.exit_code == 1 && r.err.find("needs the right") != std::string::npos)
-        GTEST_SKIP() << "this test may not set nice 0: " << r.err;
-    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
-    EXPECT_EQ(r.err, "");
-    read_trace t = parse_trace(r.out);
-    expect_schedview_reads(r.out);
-    ASSERT_EQ(t.comments.size(), 1u);
-    EXPECT_EQ(t.comments[0].rfind("# schedreal: policy other, unit 100 us, cpu ", 0), 0u)
-        << t.comments[0];
-    std::map<std::string, task_view> seen = check_trace(t, tasks);
+    timed_run run;
+    run_timed({"--unit", "100"}, tasks, "# schedreal: policy other, unit 100 us, cpu ", &run);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     // Nice 0 weighs about 70 times nice 19: A has nearly all the time they share.
-    EXPECT_LT(seen["A"].end, seen["B"].end) << r.out;
+    EXPECT_LT(run.seen["A"].end, run.seen["B"].end) << run.r.out;
 }
 
 TEST(SchedrealRun, FifoRunsTasksOneAfterAnotherInPriorityOrder) {
-    adopt_orphans();
-    one_run_at_a_time turn;
     const std::vector<list_task> tasks = {{"low", 0, 30, 9, 0, 0},
                                           {"top", 0, 40, -3, 0, 0},
                                           {"mid", 0, 20, 4, 0, 0},
                                           {"also-mid", 0, 25, 4, 0, 0}};
-    run_result r = schedreal({"--policy", "fifo"}, list_text(tasks));
-    expect_no_process_left();
-    if (refused_real_time(r))
-        GTEST_SKIP() << "real-time scheduling is refused here: " << r.err;
-    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
-    read_trace t = parse_trace(r.out);
-    expect_schedview_reads(r.out);
-    ASSERT_EQ(t.comments.size(), 1u);
-    EXPECT_EQ(t.comments[0].rfind("# schedreal: policy fifo, unit 1000 us, cpu ", 0), 0u);
-    check_trace(t, tasks);
-    if (idle_units(t) * 4 > t.end)
-        GTEST_SKIP() << "the machine is too loaded: " << idle_units(t) << " of " << t.end
-                     << " units idle";
+    timed_run run;
+    run_timed({"--policy", "fifo"}, tasks, "# schedreal: policy fifo, unit 1000 us, cpu ", &run);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    skip_when_loaded(run.t);
+    if (IsSkipped())
+        return;
     // Each task in one piece (an interruption by something else may cut it, with idle time
     // between), in priority order; equal priorities in the list's order.
     std::vector<std::string> order;
-    for (const read_line &l : t.lines)
+    for (const read_line &l : run.t.lines)
         if (l.kind == read_line::RUN && (order.empty() || order.back() != l.task))
             order.push_back(l.task);
-    EXPECT_EQ(order, (std::vector<std::string>{"top", "mid", "also-mid", "low"})) << r.out;
+    EXPECT_EQ(order, (std::vector<std::string>{"top", "mid", "also-mid", "low"})) << run.r.out;
 }
 
 TEST(SchedrealRun, RoundRobinTakesTurnsOfTheKernelsSlice) {
-    adopt_orphans();
-    one_run_at_a_time turn;
     const std::vector<list_task> tasks = {
         {"A", 0, 250, 1, 0, 0}, {"B", 0, 250, 1, 0, 0}, {"C", 0, 30, 2, 0, 0}};
-    run_result r = schedreal({"-p", "rr"}, list_text(tasks));
-    expect_no_process_left();
-    if (refused_real_time(r))
-        GTEST_SKIP() << "real-time scheduling is refused here: " << r.err;
-    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
-    read_trace t = parse_trace(r.out);
-    expect_schedview_reads(r.out);
-    ASSERT_EQ(t.comments.size(), 1u);
+    timed_run run;
+    run_timed({"-p", "rr"}, tasks, "# schedreal: policy rr, unit 1000 us, cpu ", &run);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const read_trace &t = run.t;
+    const std::string &out = run.r.out;
     long long slice_us = 0, slice_units = 0;
     ASSERT_EQ(sscanf(t.comments[0].c_str(),
                      "# schedreal: policy rr, unit 1000 us, cpu %*d, the kernel's round-robin "
@@ -628,10 +642,9 @@ TEST(SchedrealRun, RoundRobinTakesTurnsOfTheKernelsSlice) {
               2)
         << t.comments[0];
     EXPECT_EQ(slice_us, slice_units * 1000);
-    check_trace(t, tasks);
-    if (idle_units(t) * 4 > t.end)
-        GTEST_SKIP() << "the machine is too loaded: " << idle_units(t) << " of " << t.end
-                     << " units idle";
+    skip_when_loaded(t);
+    if (IsSkipped())
+        return;
     if (slice_units < 20 || slice_units > 200)
         GTEST_SKIP() << "a round-robin slice of " << slice_units << " units: the tasks are "
                      << "made for one of 100 (the kernel's usual)";
@@ -648,15 +661,15 @@ TEST(SchedrealRun, RoundRobinTakesTurnsOfTheKernelsSlice) {
                 turns.push_back({l.task, 0});
             turns.back().ran += l.value;
         }
-    ASSERT_GE(turns.size(), 4u) << r.out;
+    ASSERT_GE(turns.size(), 4u) << out;
     EXPECT_EQ(turns.back().task, "C") << "the lower priority runs last, in one turn";
     turns.pop_back();
     for (const turn_of &u : turns)
-        EXPECT_NE(u.task, "C") << r.out;
+        EXPECT_NE(u.task, "C") << out;
     std::map<std::string, long long> left = {{"A", 250}, {"B", 250}};
     for (size_t k = 0; k < turns.size(); ++k) {
         const turn_of &u = turns[k];
-        SCOPED_TRACE("turn " + std::to_string(k) + " of " + u.task + "\n" + r.out);
+        SCOPED_TRACE("turn " + std::to_string(k) + " of " + u.task + "\n" + out);
         if (k > 0) {
             EXPECT_NE(u.task, turns[k - 1].task);
         }
@@ -813,78 +826,84 @@ TEST(Schedreal, RefusesBadListsAndOptions) {
     std::string many;
     for (int i = 0; i <= 1000; ++i)
         many += "n 0 T" + std::to_string(i) + " 1 0\n";
-    const std::string usage =
-        "usage: schedreal [-p other|batch|idle|fifo|rr] [-u MICROSECONDS] [-c CPU] [FILE]\n";
+    // After a message about the options, the usage line that --help begins with.
+    std::string help = schedreal({"--help"}).out;
+    std::string usage = help.substr(0, help.find('\n') + 1);
     const std::string want = "want \"n <arrival> <name> <length> <priority>\" with numbers that "
                              "fit an int\n";
+    const std::string freq = "want two numbers after the priority (FREQ TIME) or none\n";
     const struct {
         std::vector<std::string> args;
         std::string input, err;
+        bool usage; // the usage line follows the message
     } cases[] = {
-        {{}, "# tasks\nn 0 A 10\n", "schedreal: line 2: " + want},
-        {{}, "n 0 A 10 0\nn 0 B 10 99999999999\n", "schedreal: line 2: " + want},
-        {{}, "n 0 A -1 0\n", "schedreal: line 1: the length must not be negative\n"},
-        {{}, "\nn -1 A 1 0\n", "schedreal: line 2: the arrival time must not be negative\n"},
-        {{},
-         "n 0 A 10 0 5\n",
-         "schedreal: line 1: want two numbers after the priority (FREQ TIME) or none\n"},
+        {{}, "# tasks\nn 0 A 10\n", "schedreal: line 2: " + want, false},
+        {{}, "n 0 A 10 0\nn 0 B 10 99999999999\n", "schedreal: line 2: " + want, false},
+        {{}, "n 0 A -1 0\n", "schedreal: line 1: the length must not be negative\n", false},
+        {{}, "\nn -1 A 1 0\n", "schedreal: line 2: the arrival time must not be negative\n", false},
+        {{}, "n 0 A 10 0 5\n", "schedreal: line 1: " + freq, false},
         {{},
          "n 0 A 10 0 5 -1\n",
-         "schedreal: line 1: the I/O numbers (FREQ TIME) must not be negative\n"},
+         "schedreal: line 1: the I/O numbers (FREQ TIME) must not be negative\n",
+         false},
         {{"-p", "batch"},
          "n 0 A 10 20\n",
-         "schedreal: line 1: the nice value (the priority) must be from -20 to 19\n"},
+         "schedreal: line 1: the nice value (the priority) must be from -20 to 19\n",
+         false},
         {{},
          "n 0 A 10 -21\n",
-         "schedreal: line 1: the nice value (the priority) must be from "
-         "-20 to 19\n"},
-        {{},
-         "n 0 A 1 0 " + std::string(1100, '7') + "\n",
-         "schedreal: line 1: the line is longer than 1022 characters\n"},
-        {{}, many, "schedreal: line 1001: more than 1000 tasks\n"},
+         "schedreal: line 1: the nice value (the priority) must be from -20 to 19\n",
+         false},
+        // A long line is read in pieces of 1023 bytes: this one's first piece ends in a FREQ
+        // that does not fit an int.
+        {{}, "n 0 A 1 0 " + std::string(1100, '7') + "\n", "schedreal: line 1: " + freq, false},
+        {{}, many, "schedreal: line 1001: more than 1000 tasks\n", false},
         {{"--policy", "deadline"},
          "",
-         "schedreal: --policy deadline: want other, batch, idle, fifo or rr\n" + usage},
+         "schedreal: --policy deadline: want other, batch, idle, fifo or rr\n",
+         true},
         {{"--unit", "99"},
          "",
-         "schedreal: --unit 99: want microseconds from 100 to 1000000\n" + usage},
+         "schedreal: --unit 99: want microseconds from 100 to 1000000\n",
+         true},
         {{"-u", "1000001"},
          "",
-         "schedreal: --unit 1000001: want microseconds from 100 to 1000000\n" + usage},
-        {{"--cpu", "x"}, "", "schedreal: --cpu x: want a processor number\n" + usage},
+         "schedreal: --unit 1000001: want microseconds from 100 to 1000000\n",
+         true},
+        {{"--cpu", "x"}, "", "schedreal: --cpu x: want a processor number\n", true},
         {{"--cpu", "1023"},
          "",
-         "schedreal: --cpu 1023: not a processor that schedreal may run on\n"},
-        {{"--unit"}, "", "schedreal: --unit needs a value\n" + usage},
-        {{"-x"}, "", "schedreal: unknown option: -x\n" + usage},
-        {{"a", "b"}, "", "schedreal: one task list at most, not also b\n" + usage},
-        {{d.file("none")}, "", "schedreal: " + d.file("none") + ": No such file or directory\n"},
+         "schedreal: --cpu 1023: not a processor that schedreal may run on\n",
+         false},
+        {{"--unit"}, "", "schedreal: --unit needs a value\n", true},
+        {{"-x"}, "", "schedreal: unknown option: -x\n", true},
+        {{"a", "b"}, "", "schedreal: one task list at most, not also b\n", true},
+        {{d.file("none")},
+         "",
+         "schedreal: " + d.file("none") + ": No such file or directory\n",
+         false},
     };
     for (const auto &c : cases) {
         run_result r = schedreal(c.args, c.input);
         SCOPED_TRACE(c.err);
         EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.err, c.err + (c.usage ? usage : ""));
     }
 }
 
 TEST(Schedreal, HelpEmptyListsAndAFullDisk) {
     temp_dir d;
-    run_options in_folder;
-    in_folder.cwd = d.path;
-    run_result help = run_program({bin_path("schedreal"), "--help"}, "", in_folder);
-    EXPECT_TRUE(help.exited && help.exit_code == 0) << describe(help);
-    EXPECT_EQ(help.out.rfind("usage: schedreal [-p other|batch|idle|fifo|rr]", 0), 0u);
-    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(
+        expect_help_only("schedreal").rfind("usage: schedreal [-p other|batch|idle|fifo|rr]", 0),
+        0u);
     for (const char *input : {"", "# no task\n\nN 0 A 10 0\n x\n"}) {
         run_result r = schedreal({}, input);
         EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r);
         EXPECT_EQ(r.out + r.err, "");
     }
     write_file(d.file("list"), "n 0 Z 0 0\n");
-    run_result full = run_program(
-        {"/bin/sh", "-c", "exec \"$0\" \"$1\" > /dev/full", bin_path("schedreal"), d.file("list")});
+    run_result full = run_with_full_stdout({bin_path("schedreal"), d.file("list")});
     EXPECT_TRUE(full.exited && full.exit_code == 1) << describe(full);
     EXPECT_EQ(full.err, "schedreal: stdout: No space left on device\n");
 }

@@ -1,4 +1,5 @@
 // Runs schedview on schedsim's output as a student would and compares what it prints.
+#include "cli_checks.h"
 #include "pty_driver.h"
 #include "test_support.h"
 
@@ -45,6 +46,14 @@ void expect_output(const run_result &r, const std::string &out) {
     EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, out);
+}
+
+// schedview refused its input: status 1, nothing printed, and a message that begins with
+// "schedview: " and message.
+void expect_refused(const run_result &r, const std::string &message) {
+    EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, 11 + message.size()), "schedview: " + message) << r.err;
 }
 
 // schedsim's end line at clock and a report of averages 0, which schedview only repeats.
@@ -283,50 +292,18 @@ TEST(Schedview, EmptyInputPrintsNothingAndNoSlicesSaysSo) {
                   "average turn around time 0\n");
 }
 
-TEST(Schedview, BadInputNamesTheLine) {
-    const std::string report = "\naverage waiting time = 1\naverage turn around time = 2\n";
-    struct {
-        std::string input;
-        const char *message;
-    } cases[] = {
-        {"hello\n", "line 1:"},
-        {"0\tA: 5\n5 B: 5\n", "line 2:"},           // blank instead of a tab
-        {"0\tA: 5\n5\tB:5\n", "line 2:"},           // no blank before the length
-        {"0\tA: 5\n5\tB 5\n", "line 2:"},           // no colon
-        {"0\tA: 5\n5\tA B: 5\n", "line 2:"},        // a blank in the name
-        {"0\tA: -5\n", "line 1:"},                  // schedsim never prints a negative length
-        {"0\tA: 5x\n", "line 1:"},                  // something after the length
-        {"0\tA: 5\r\n5\tend:\n", "line 1:"},        // a carriage return
-        {"0\tA: 2147483648\n", "line 1:"},          // does not fit an int
-        {"0\tA: 5\n3\tB: 5\n", "line 2:"},          // overlaps the previous slice
-        {"2147483000\tA: 1000\n", "line 1:"},       // ends past the largest clock
-        {"0\tA: 5\n4\tend:\n" + report, "line 2:"}, // ends before the last slice
-        {"0\tA: 5\n5\tend:\nx\n", "line 3:"},
-        {"0\tA: 5\n5\tend:\n\naverage wait = 1\n", "line 4:"},
-        {"0\tA: 5\n5\tend:\n\naverage waiting time = 1\naverage turn around time = 2x\n",
-         "line 5:"},
-        {"0\tA: 5\n5\tend:\n" + report + "5\tB: 1\n", "line 6:"},
-        {"0\tA: 5\n5\tA: 5\n", "after line 2, before schedsim's end line"},
-        {"0\tA: 5\n5\tend:\n\n", "after line 3, before schedsim's averages"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.input);
-        run_result r = schedview(c.input);
-        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
-        EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    }
-}
-
+// A usage error prints the usage line that --help begins with, and nothing else.
 TEST(Schedview, UsageAndSvgFileErrors) {
-    const std::string usage =
-        "usage: schedview [--unicode] [--svg FILE] [--tasks FILE] [TRACE...]\n";
+    std::string help = schedview("", {"--help"}).out;
+    const std::string usage = help.substr(0, help.find('\n') + 1);
+    EXPECT_EQ(usage.rfind("usage: schedview ", 0), 0u) << help;
     for (const std::vector<std::string> &args : {std::vector<std::string>{"--svg"},
                                                  {"--colour"},
                                                  {"-x", "trace"},
                                                  {"--svg", "a", "--svg", "b"},
                                                  {"--tasks"},
                                                  {"--tasks", "a", "--tasks", "b"},
+                                                 {"--tasks", "-"},
                                                  {"-"},
                                                  {"--colour", "--help"}}) {
         run_result r = schedview(jobs, args);
@@ -370,8 +347,7 @@ TEST(Schedview, HelpDoesNothingElse) {
 TEST(Schedview, FullStandardOutputIsAnError) {
     temp_dir dir;
     write_file(dir.file("trace"), jobs);
-    run_result r = run_program(
-        {"/bin/sh", "-c", "\"$0\" \"$1\" > /dev/full", bin_path("schedview"), dir.file("trace")});
+    run_result r = run_with_full_stdout({bin_path("schedview"), dir.file("trace")});
     EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
     EXPECT_EQ(r.err, "schedview: stdout: No space left on device\n");
 }
@@ -546,22 +522,17 @@ TEST(Schedview, CompareErrorsNameTheFile) {
         std::string message;
     } cases[] = {
         {{good, bad},
-         "schedview: " + bad +
-             ": line 2: want \"<start><tab><task>: <length>\" or "
-             "\"<end><tab>end:\", got \"5?B 5\"\n"},
-        {{bad}, "schedview: " + bad + ": line 2: "},
-        {{good, cut, good},
-         "schedview: " + cut + ": the input ends after line 1, before schedsim's end line\n"},
-        {{good, missing}, "schedview: " + missing + ": No such file or directory\n"},
-        {{missing}, "schedview: " + missing + ": No such file or directory\n"},
-        {{dir.path, good}, "schedview: " + dir.path + ": Is a directory\n"},
+         bad + ": line 2: want \"<start><tab><task>: <length>\" or "
+               "\"<end><tab>end:\", got \"5?B 5\"\n"},
+        {{bad}, bad + ": line 2: "},
+        {{good, cut, good}, cut + ": the input ends after line 1, before schedsim's end line\n"},
+        {{good, missing}, missing + ": No such file or directory\n"},
+        {{missing}, missing + ": No such file or directory\n"},
+        {{dir.path, good}, dir.path + ": Is a directory\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
-        run_result r = schedview(jobs, c.args);
-        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.substr(0, c.message.size()), c.message);
+        expect_refused(schedview(jobs, c.args), c.message);
     }
 }
 
@@ -876,7 +847,10 @@ TEST(Schedview, TextbookRunsOfSchedsimCompared) {
         << both.out;
 }
 
-TEST(Schedview, TextbookLinesThatCannotBe) {
+// A line that is none of the trace's forms, or that cannot be where it is: the message names
+// the line (or, for a trace that stops short, the last line read).
+TEST(Schedview, BadTraceLinesNameTheLine) {
+    const std::string report = "\naverage waiting time = 1\naverage turn around time = 2\n";
     const std::string want_all = "want \"<start><tab><task>: <length>\", \"<time><tab><task>: "
                                  "arrives\", \"<time><tab><task>: io <length>\", \"<time><tab>idle "
                                  "for <length>\" or \"<end><tab>end:\", got ";
@@ -884,6 +858,27 @@ TEST(Schedview, TextbookLinesThatCannotBe) {
         std::string input;
         std::string message;
     } cases[] = {
+        {"hello\n", "line 1: "},
+        {"0\tA: 5\n5 B: 5\n", "line 2: "},           // blank instead of a tab
+        {"0\tA: 5\n5\tB:5\n", "line 2: "},           // no blank before the length
+        {"0\tA: 5\n5\tB 5\n", "line 2: "},           // no colon
+        {"0\tA: 5\n5\tA B: 5\n", "line 2: "},        // a blank in the name
+        {"0\tA: -5\n", "line 1: "},                  // schedsim never prints a negative length
+        {"0\tA: -0\n", "line 1: "},                  // nor a sign on 0
+        {"0\tA: 5x\n", "line 1: "},                  // something after the length
+        {"0\tA: 5\r\n5\tend:\n", "line 1: "},        // a carriage return
+        {"0\tA: 2147483648\n", "line 1: "},          // does not fit an int
+        {"0\tA: 5\n3\tB: 5\n", "line 2: "},          // overlaps the previous slice
+        {"2147483000\tA: 1000\n", "line 1: "},       // ends past the largest clock
+        {"0\tA: 5\n4\tend:\n" + report, "line 2: "}, // ends before the last slice
+        {"0\tA: 5\n5\tend:\nx\n", "line 3: "},
+        {"0\tA: 5\n5\tend:\n\naverage wait = 1\n", "line 4: "},
+        {"0\tA: 5\n5\tend:\n\naverage waiting time = 1\naverage turn around time = 2x\n",
+         "line 5: "},
+        {"0\tA: 5\n5\tend:\n" + report + "5\tB: 1\n", "line 6: "},
+        {"0\tA: 5\n5\tA: 5\n", "the input ends after line 2, before schedsim's end line"},
+        {"0\tA: 5\n5\tend:\n\n", "the input ends after line 3, before schedsim's averages"},
+        // The lines of a textbook trace.
         {"0\tA: arrives\n0\tA: arrives\n",
          "line 2: A arrives a second time: schedview tells tasks apart by their names"},
         {"0\tA: 5\n5\tA: arrives\n", "line 2: the task arrives at 5, after its slice at 0"},
@@ -910,21 +905,23 @@ TEST(Schedview, TextbookLinesThatCannotBe) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.input);
-        run_result r = schedview(c.input);
-        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.substr(0, 11 + c.message.size()), "schedview: " + c.message) << r.err;
+        expect_refused(schedview(c.input), c.message);
     }
 }
 
 // Lines that begin with '#' are schedsim's comments, wherever they are: a trace of comments alone
-// is an empty one.
+// is an empty one. What schedview does not draw is read and left alone.
 TEST(Schedview, CommentLinesAreSkipped) {
     std::string commented;
     for (const std::string &line : split_lines(textbook))
         commented += "# a comment\n" + line + "\n";
     expect_output(schedview(commented, {}, "69"), schedview(textbook, {}, "69").out);
     expect_output(schedview("# only\n# comments\n"), "");
+    // The processor that a slice ran on (" cpu K", from a run on several) is read and not used.
+    std::string on_cpus;
+    for (const std::string &line : split_lines(jobs))
+        on_cpus += line + (line.find(": ") != std::string::npos ? " cpu 1\n" : "\n");
+    expect_output(schedview(on_cpus, {}, "69"), schedview(jobs, {}, "69").out);
 }
 
 // schedsim -p fifo with its quantum of 80 leaves job1 and job3 unfinished; the task list tells
@@ -977,31 +974,34 @@ TEST(Schedview, TaskListMarksUnfinishedTasks) {
                   schedview(textbook).out);
 }
 
-// Tasks of one name share a row, and their lengths add up; a task that round robin never ran
-// (length 0) is in the table with the tasks of the list that the trace never names.
+// The task list is read as schedsim reads it (a comment, "n0" without a blank, a line of 'N'
+// skipped). A task that the quantum cut short has what is left; a task that round robin never
+// ran (length 0) is in the table with the tasks of the list that the trace never names.
 TEST(Schedview, TaskListNamesTasksThatNeverRan) {
     temp_dir dir;
     std::string list = dir.file("tasks");
-    write_file(list, "# a comment\nn 0 A 50 1\nn0 A 30 2\nn 0 Z 0 3\nN 0 skipped 1 1\n");
-    std::string trace = trace_of({"-p", "fifo", "-q", "40"}, read_file(list)); // A 40, A 30, Z 0
+    write_file(list, "# a comment\nn 0 A 50 1\nn0 B 30 2\nn 0 Z 0 3\nN 0 skipped 1 1\n");
+    std::string trace = trace_of({"-p", "fifo", "-q", "40"}, read_file(list)); // A 40, B 30, Z 0
     run_result r = schedview(trace, {"--tasks", list}, "40");
     EXPECT_NE(r.out.find("task     response  turnaround  waiting  slices  left\n"
-                         "A               0           -        -       2    10\n"
+                         "A               0           -        -       1    10\n"
+                         "B              40          70       40       1     0\n"
                          "Z              70          70       70       1     0\n"
-                         "average     70.00       70.00    70.00    1.00\n"),
+                         "average     55.00       70.00    55.00    1.00\n"),
               std::string::npos)
         << r.out;
-    trace = trace_of({"-p", "rr", "-q", "0"}, read_file(list)); // A 50, A 30; Z never
+    trace = trace_of({"-p", "rr", "-q", "0"}, read_file(list)); // A 50, B 30; Z never
     r = schedview(trace, {"--tasks", list}, "40");
     auto lines = split_lines(r.out);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string &line) {
         return line.rfind("Z ", 0) == 0 && line.find_first_not_of(' ', 1) == line.size() - 9 &&
                line.substr(line.size() - 11) == "  never ran";
     })) << r.out;
-    EXPECT_NE(r.out.find("A               0          80        0       2     0\n"
+    EXPECT_NE(r.out.find("A               0          50        0       1     0\n"
+                         "B              50          80       50       1     0\n"
                          "Z               -           -        -       0     0\n"
-                         "average      0.00       80.00     0.00    2.00\n"
-                         "1 of 2 tasks did not finish: it is left out of the averages\n"),
+                         "average     25.00       65.00    25.00    1.00\n"
+                         "1 of 3 tasks did not finish: it is left out of the averages\n"),
               std::string::npos)
         << r.out;
 }
@@ -1023,17 +1023,15 @@ TEST(Schedview, TaskListThatDoesNotFitTheTrace) {
         {{"--tasks", list("less", "n 0 job1 100 1\nn 0 job2 40 2\nn 0 job3 200 3\n")},
          "task job2 ran 50, more than its length 40 in the task list " + dir.file("less")},
         {{"--tasks", list("bad", "n 0 job1 100 1\nn 0 job2 x 2\n")},
-         dir.file("bad") + ": line 2: want \"n <arrival> <name> <length> <priority>\""},
-        {{"--tasks", list("negative", "n 0 job1 -100 1\n")}, dir.file("negative") + ": line 1: "},
-        {{"--tasks", list("few", "n 0 job1\n")}, dir.file("few") + ": line 1: "},
+         "line 2: want \"n <arrival> <name> <length> <priority>\""},
+        {{"--tasks", list("negative", "n 0 job1 -100 1\n")},
+         "line 1: the length must not be negative\n"},
+        {{"--tasks", list("few", "n 0 job1\n")}, "line 1: want "},
         {{"--tasks", dir.file("missing")}, dir.file("missing") + ": No such file or directory"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
-        run_result r = schedview(jobs, c.args);
-        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.substr(0, 11 + c.message.size()), "schedview: " + c.message) << r.err;
+        expect_refused(schedview(jobs, c.args), c.message);
     }
 }
 
