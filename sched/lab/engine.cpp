@@ -20,10 +20,12 @@
 // The report: the end (when the last task finished) and the averages over all tasks of
 // waiting = turnaround - length - time in I/O and turnaround = end - arrival.
 //
-// The engine has one processor: lab_settings' cpus is 1.
+// This engine runs one processor. With several (--cpus), run_lab hands the list to the
+// multiprocessor model of multicpu.cpp, a model of its own that goes one unit of time at a time.
 #include "engine.h"
 
 #include "common.h"
+#include "multicpu.h"
 #include "policy.h"
 #include "ready_heap.h"
 
@@ -440,6 +442,8 @@ static void report(lab_run *r) {
 void run_lab(const lab_task *tasks, size_t count, const lab_settings *s, trace_out *out) {
     if (count == 0)
         return; // an empty list prints nothing at all
+    if (s->cpus > 1)
+        return run_multicpu(tasks, count, s, out);
     if (count > INT_MAX)
         fatal(program_invocation_short_name, 0, "too many tasks for one run (%zu)", count);
     lab_run r = {};

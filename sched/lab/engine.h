@@ -12,12 +12,14 @@ struct sched_policy;
 // One task as the task list gives it.
 struct lab_task {
     const char *name;
-    int arrival;  // when it arrives, 0 or more
-    int length;   // processor time it needs, 0 or more
-    int priority; // what it means is the policy's (a priority number, tickets, ...)
-    int io_every; // after every io_every units of running it does I/O; 0: never
-    int io_time;  // units of each I/O
-    long line;    // its line in the task list
+    int arrival;   // when it arrives, 0 or more
+    int length;    // processor time it needs, 0 or more
+    int priority;  // what it means is the policy's (a priority number, tickets, ...)
+    int io_every;  // after every io_every units of running it does I/O; 0: never
+    int io_time;   // units of each I/O
+    long line;     // its line in the task list
+    int ws;        // several processors: its working set (ws=), 0 when not given
+    uint64_t cpus; // several processors: bit K set when it may run on processor K; 0: on all
 };
 
 const int MAX_LEVELS = 64;
@@ -31,7 +33,12 @@ struct lab_settings {
     int allot;              // quanta a task may use at one level before it moves down
     int boost;              // every task to the top level at multiples of this; 0: never
     uint64_t seed;          // the seed of the draws (policies that draw)
-    int cpus;               // processors; 1
+    int cpus;               // processors: 1, or with --cpus the multiprocessor model (multicpu.h)
+    bool per_cpu;           // several processors: one queue each (else one shared queue)
+    int peek;               // several processors: work stealing every peek units; 0: never
+    int cache;              // several processors: each processor's cache
+    int warmup;             // several processors: units a task runs before it is warm
+    int warm_rate;          // several processors: units of work a unit of time while warm
     bool arrivals_first;    // at one instant: arrivals and I/O ends before the task put back
     bool explain;           // a "# " line for every decision
 };

@@ -39,7 +39,45 @@ static const char figures[] =
     "- length - I/O time; the averages are over all tasks, truncated toward zero.\n";
 
 // The options that belong to one policy; which policy is the registry's to say.
-enum { ARRIVALS_FIRST = 256, EXPLAIN, LEVELS, QUANTA, ALLOT, BOOST, SEED };
+enum {
+    ARRIVALS_FIRST = 256,
+    EXPLAIN,
+    CPUS,
+    PER_CPU,
+    PEEK,
+    CACHE,
+    WARMUP,
+    WARM_RATE,
+    LEVELS,
+    QUANTA,
+    ALLOT,
+    BOOST,
+    SEED
+};
+
+// The options of the multiprocessor model (--cpus): long name, id, usage.
+struct mp_option {
+    const char *name;
+    int id;
+    int argument; // getopt_long's has_arg
+    const char *usage;
+};
+static const mp_option mp_options[] = {
+    {"cpus", CPUS, required_argument,
+     "--cpus N           several processors, 2 to 64: the multiprocessor model"},
+    {"per-cpu", PER_CPU, no_argument,
+     "--per-cpu         --cpus: one queue per processor (default: one shared queue)"},
+    {"peek", PEEK, required_argument,
+     "--peek P           --cpus --per-cpu: work stealing every P units, 0 never (default 30)"},
+    {"cache", CACHE, required_argument,
+     "--cache SIZE       --cpus: each processor's cache, 0 or more (default 100)"},
+    {"warmup", WARMUP, required_argument,
+     "--warmup T         --cpus: units a task runs on a processor before it is warm there\n"
+     "                     (default 10)"},
+    {"warm-rate", WARM_RATE, required_argument,
+     "--warm-rate R      --cpus: units of work a unit of time while warm, 1 or more (default 2)"},
+};
+const size_t MP_OPTIONS = sizeof mp_options / sizeof mp_options[0];
 struct own_option {
     const char *name;
     int id;
@@ -135,6 +173,8 @@ void print_rules(FILE *out) {
         fprintf(out, o.usage, p->name);
         fputs("\n", out);
     }
+    for (const mp_option &mp : mp_options)
+        fprintf(out, "  %s\n", mp.usage);
     if (form->files_help != nullptr)
         fputs(form->files_help, out);
     if (asked)
@@ -198,6 +238,7 @@ struct given {
     int quanta; // how many --quanta gave; 0: none
     bool levels;
     const char *own[sizeof own_options / sizeof own_options[0]]; // the policies' options given
+    const char *mp_given;                                        // an option of --cpus's, not it
 };
 
 static void finish_options(const options_form *form, const given *g, lab_options *o);
@@ -215,13 +256,19 @@ void read_options(int argc, char **argv, const options_form *form, lab_options *
     s->allot = 1;
     s->seed = 1;
     s->cpus = 1;
+    s->peek = 30;
+    s->cache = 100;
+    s->warmup = 10;
+    s->warm_rate = 2;
 
-    static option longs[sizeof own_options / sizeof own_options[0] + 4] = {
+    static option longs[sizeof own_options / sizeof own_options[0] + MP_OPTIONS + 5] = {
         {"help", no_argument, nullptr, 'h'},
         {"arrivals", no_argument, nullptr, 'a'},
         {"arrivals-first", no_argument, nullptr, ARRIVALS_FIRST},
         {"explain", no_argument, nullptr, EXPLAIN}};
     size_t n = 4;
+    for (const mp_option &mp : mp_options)
+        longs[n++] = {mp.name, mp.argument, nullptr, mp.id};
     for (const own_option &own : own_options)
         longs[n++] = {own.name, required_argument, nullptr, own.id};
     opterr = 0; // the messages below, not getopt's
@@ -283,6 +330,29 @@ void read_options(int argc, char **argv, const options_form *form, lab_options *
         case BOOST:
             s->boost = static_cast<int>(number(form, "--boost", optarg, 0, INT_MAX));
             break;
+        case CPUS:
+            s->cpus = static_cast<int>(number(form, "--cpus", optarg, 2, 64));
+            break;
+        case PER_CPU:
+            s->per_cpu = true;
+            g.mp_given = "--per-cpu";
+            break;
+        case PEEK:
+            s->peek = static_cast<int>(number(form, "--peek", optarg, 0, INT_MAX));
+            g.mp_given = "--peek";
+            break;
+        case CACHE:
+            s->cache = static_cast<int>(number(form, "--cache", optarg, 0, INT_MAX));
+            g.mp_given = "--cache";
+            break;
+        case WARMUP:
+            s->warmup = static_cast<int>(number(form, "--warmup", optarg, 0, INT_MAX));
+            g.mp_given = "--warmup";
+            break;
+        case WARM_RATE:
+            s->warm_rate = static_cast<int>(number(form, "--warm-rate", optarg, 1, INT_MAX));
+            g.mp_given = "--warm-rate";
+            break;
         case SEED:
             s->seed = static_cast<uint64_t>(number(form, "--seed", optarg, 0, LONG_MAX));
             break;
@@ -315,7 +385,23 @@ static void finish_options(const options_form *form, const given *g, lab_options
     lab_settings *s = &o->settings;
     s->quantum = static_cast<int>(g->quantum);
     s->policy = g->policy;
-    o->textbook = o->arrivals || !g->policy->classic;
+    o->textbook = o->arrivals || !g->policy->classic || s->cpus > 1;
+    if (g->mp_given != nullptr && s->cpus == 1)
+        bad_usage(form, "this option is for --cpus only: ", g->mp_given);
+    if (s->cpus > 1 && !g->policy->multiprocessor) {
+        char what[200];
+        int at = snprintf(what, sizeof what, "with --cpus the policy is");
+        for (int i = 0; i < policy_count; ++i)
+            if (policies[i]->multiprocessor && at < 150)
+                at += snprintf(what + at, sizeof what - static_cast<size_t>(at), " %s",
+                               policies[i]->name);
+        snprintf(what + at, sizeof what - static_cast<size_t>(at), ", not -p ");
+        bad_usage(form, what, g->policy->name);
+    }
+    if (s->cpus > 1 && s->arrivals_first)
+        bad_usage(form, "--cpus has an instant order of its own: ", "--arrivals-first");
+    if (s->cpus > 1 && g->quantum == 0)
+        bad_usage(form, "with --cpus the quantum must be 1 or more: -q ", "0");
     for (const char *own : g->own) {
         if (own == nullptr)
             continue;

@@ -203,6 +203,14 @@ void trace_write(trace_out *w, const trace_line *l) {
         put(w, "# ", 2);
         put(w, l->text, l->text_length);
         break;
+    case TRACE_CPU:
+        put(w, "cpu ", 4);
+        put_number(w, l->cpu);
+        put(w, ": busy ", 7);
+        put_number(w, l->value);
+        put(w, ", warm ", 7);
+        put_number(w, l->warm);
+        break;
     }
     put(w, "\n", 1);
     line_done(w);
@@ -302,6 +310,19 @@ bool trace_read(const char *line, size_t n, trace_line *l, const char **why) {
         l->kind = TRACE_AVERAGE_TURNAROUND;
         *why = "want \"average turn around time = <number>\"";
         return rest_number(p + 27, end, &l->value);
+    }
+    if (starts(p, end, "cpu ")) {
+        int64_t cpu = 0;
+        l->kind = TRACE_CPU;
+        *why = "want \"cpu K: busy B, warm W\"";
+        p += 4;
+        if (!take_number(&p, end, &cpu) || cpu < 0 || cpu > 1023 || !starts(p, end, ": busy "))
+            return false;
+        l->cpu = static_cast<int>(cpu);
+        p += 7;
+        if (!take_number(&p, end, &l->value) || !starts(p, end, ", warm "))
+            return false;
+        return rest_number(p + 7, end, &l->warm);
     }
     if (!take_number(&p, end, &l->time) || p == end || *p != '\t')
         return false;

@@ -8,6 +8,8 @@
 //     "average waiting time = N"   "average turn around time = N"
 //     "# T: TEXT"                  --explain: the reason for a decision at T
 //     "# TEXT"                     any other comment
+//     "cpu K: busy B, warm W"      with several processors, after the averages: the units that
+//                                  processor K ran a task, and of those the units it ran a warm one
 #pragma once
 
 #include <cstddef>
@@ -24,6 +26,7 @@ enum trace_kind {
     TRACE_AVERAGE_TURNAROUND,
     TRACE_NOTE,    // "# T: TEXT"
     TRACE_COMMENT, // "# TEXT"
+    TRACE_CPU,     // "cpu K: busy B, warm W": a processor's figures after the averages
 };
 
 // One line. Text members are not terminated: a pointer and a length.
@@ -33,7 +36,9 @@ struct trace_line {
     const char *name; // the task (slice, arrives, io)
     size_t name_length;
     int64_t value;    // the length (slice, io, idle) or the average
-    int cpu;          // the processor of a slice; -1 when the run has one
+    int cpu;          // the processor of a slice or of a processor's figures; -1 when the run
+                      // has one
+    int64_t warm;     // a processor's figures: the units it ran a warm task (value: busy)
     const char *text; // the note or comment, without "# T: " or "# "
     size_t text_length;
 };

@@ -45,6 +45,7 @@ extern const sched_policy fifo_policy = {
     .preemptive = false,
     .priority = PRIORITY_NUMBER,
     .options = nullptr,
+    .multiprocessor = false,
     .start = fifo_start,
     .join = fifo_join,
     .put_back = fifo_join,

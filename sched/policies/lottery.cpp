@@ -68,6 +68,7 @@ extern const sched_policy lottery_policy = {
     .preemptive = false,
     .priority = PRIORITY_TICKETS,
     .options = lottery_options,
+    .multiprocessor = false,
     .start = lottery_start,
     .join = lottery_join,
     .put_back = lottery_join,

@@ -178,6 +178,7 @@ extern const sched_policy mlfq_policy = {
     .preemptive = true,
     .priority = PRIORITY_NUMBER,
     .options = mlfq_options,
+    .multiprocessor = false,
     .start = mlfq_start,
     .join = mlfq_join,
     .put_back = mlfq_put_back,

@@ -30,6 +30,7 @@ struct sched_policy {
     bool preemptive;            // a task that joins may stop the running one
     priority_use priority;      // what a task's priority field is to it
     const char *const *options; // the long options that belong to it alone, null-terminated
+    bool multiprocessor;        // it runs on several processors too (--cpus)
 
     // Makes its state for a run (run stays valid until stop); the hooks get it back as p.
     void *(*start)(const run_view *run);

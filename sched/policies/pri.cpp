@@ -43,6 +43,7 @@ extern const sched_policy pri_policy = {
     .preemptive = false,
     .priority = PRIORITY_NUMBER,
     .options = nullptr,
+    .multiprocessor = false,
     .start = pri_start,
     .join = pri_join,
     .put_back = pri_join,

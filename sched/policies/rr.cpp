@@ -55,6 +55,7 @@ extern const sched_policy rr_policy = {
     .preemptive = false,
     .priority = PRIORITY_NUMBER,
     .options = nullptr,
+    .multiprocessor = true,
     .start = rr_start,
     .join = rr_join,
     .put_back = rr_join,

@@ -43,6 +43,7 @@ extern const sched_policy sjf_policy = {
     .preemptive = false,
     .priority = PRIORITY_NUMBER,
     .options = nullptr,
+    .multiprocessor = false,
     .start = sjf_start,
     .join = sjf_join,
     .put_back = sjf_join,

@@ -61,6 +61,7 @@ extern const sched_policy stcf_policy = {
     .preemptive = true,
     .priority = PRIORITY_NUMBER,
     .options = nullptr,
+    .multiprocessor = false,
     .start = stcf_start,
     .join = stcf_join,
     .put_back = stcf_join,

@@ -77,6 +77,7 @@ extern const sched_policy stride_policy = {
     .preemptive = false,
     .priority = PRIORITY_TICKETS,
     .options = nullptr,
+    .multiprocessor = false,
     .start = stride_start,
     .join = stride_join,
     .put_back = stride_put_back,

@@ -95,6 +95,7 @@ static void take_line(void *context, const trace_line *l) {
             {EVENT_IDLE, static_cast<int>(l->time), static_cast<int>(l->value), -1, "", 0});
         break;
     case TRACE_BLANK:
+    case TRACE_CPU:
         break;
     }
 }
