@@ -24,6 +24,7 @@
 
 #include "common.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -148,6 +149,53 @@ static const char *copy_name(const char *name, size_t n) {
     return copy;
 }
 
+// The words after the fields and FREQ TIME: "ws=SIZE" (the working set, 0 or more) and
+// "cpus=LIST" (the processors the task may run on, numbers from 0 to 63 with commas between).
+static void read_words(const task_list_rules *rules, long number, const char *p, const char *end,
+                       int *ws, uint64_t *cpus) {
+    static const char want[] = "want ws=SIZE or cpus=LIST (like cpus=0,2) after the priority "
+                               "and FREQ TIME";
+    for (;;) {
+        while (p < end && is_blank(*p))
+            ++p;
+        if (p == end)
+            return;
+        const char *q;
+        if (end - p > 3 && memcmp(p, "ws=", 3) == 0) {
+            if ((q = read_int(p + 3, end, ws)) == nullptr || !word_ends(q, end) || *ws < 0 ||
+                !isdigit(static_cast<unsigned char>(p[3])))
+                bad_task_line(rules, number, "ws= wants a working set of 0 or more");
+        } else if (end - p > 5 && memcmp(p, "cpus=", 5) == 0) {
+            q = p + 5;
+            for (;;) {
+                int cpu = 0;
+                const char *digits = q;
+                if (q == end || !isdigit(static_cast<unsigned char>(*q)) ||
+                    (q = read_int(q, end, &cpu)) == nullptr || cpu > 63 || q - digits > 2)
+                    bad_task_line(rules, number,
+                                  "cpus= wants processor numbers from 0 to 63 with commas "
+                                  "between, like cpus=0,2");
+                *cpus |= uint64_t{1} << cpu;
+                if (q == end || *q != ',')
+                    break;
+                ++q;
+            }
+            if (!word_ends(q, end))
+                bad_task_line(rules, number,
+                              "cpus= wants processor numbers from 0 to 63 with commas between, "
+                              "like cpus=0,2");
+        } else {
+            const char *word_end = p;
+            while (word_end < end && !is_blank(*word_end))
+                ++word_end;
+            bool keyed = memchr(p, '=', static_cast<size_t>(word_end - p)) != nullptr;
+            bad_task_line(rules, number,
+                          keyed ? want : "want two numbers after the priority (FREQ TIME) or none");
+        }
+        p = q;
+    }
+}
+
 // Reads "%c %d %s %d %d" and what follows from the task line [line, end) into *t, checking the
 // rules of one line.
 static void read_line(const reader *r, const char *line, const char *end, lab_task *t) {
@@ -173,20 +221,26 @@ static void read_line(const reader *r, const char *line, const char *end, lab_ta
     int every = 0, time = 0;
     if ((rules->arrivals || rules->textbook) && arrival < 0)
         bad_task_line(rules, number, "the arrival time must not be negative");
-    if (rules->arrivals) {
+    // What follows the priority: FREQ TIME, then the words of the multiprocessor model.
+    int ws = 0;
+    uint64_t cpus = 0;
+    if (rules->textbook) {
         while (p < end && is_blank(*p))
             ++p;
-        if (p < end) { // FREQ TIME, two numbers that fit an int
+        if (p < end && (isdigit(static_cast<unsigned char>(*p)) || *p == '-' || *p == '+')) {
+            // FREQ TIME, two numbers that fit an int (looked at only with arrivals)
             const char *q = read_int(p, end, &every);
             if (q == nullptr || !word_ends(q, end) || (q = read_int(q, end, &time)) == nullptr ||
                 !word_ends(q, end))
                 bad_task_line(rules, number,
                               "want two numbers after the priority (FREQ TIME) or none");
-            if (every < 0 || time < 0)
+            if (rules->arrivals && (every < 0 || time < 0))
                 bad_task_line(rules, number, "the I/O numbers (FREQ TIME) must not be negative");
-            if (every == 0)
-                time = 0;
+            if (every <= 0 || !rules->arrivals)
+                every = time = 0;
+            p = q;
         }
+        read_words(rules, number, p, end, &ws, &cpus);
     }
     *t = {copy_name(name, static_cast<size_t>(after - name)),
           rules->arrivals ? arrival : 0,
@@ -194,7 +248,9 @@ static void read_line(const reader *r, const char *line, const char *end, lab_ta
           priority,
           every,
           time,
-          number};
+          number,
+          ws,
+          cpus};
 }
 
 // A name given twice: an open-addressing table of the tasks' numbers by the hash of their names,
