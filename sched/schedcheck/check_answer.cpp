@@ -118,7 +118,23 @@ static int task_written(const check_run *run, std::string *name) {
 static void add_event(check_answer *a, event_kind kind, long time, long length, int task,
                       const std::string &name, int line) {
     a->events.push_back(
-        {kind, static_cast<int>(time), static_cast<int>(length), task, shown(name), line});
+        {kind, static_cast<int>(time), static_cast<int>(length), task, shown(name), line, 0});
+}
+
+// "cpu K: busy B, warm W": a processor's figures, with several processors.
+static bool read_cpu_figures(check_answer *a, const check_run *run,
+                             const std::vector<std::string> &w, int line) {
+    long cpu = 0, busy = 0, warm = 0;
+    if (w.size() != 6 || w[0] != "cpu" || w[1].empty() || w[1].back() != ':' ||
+        !number(w[1].substr(0, w[1].size() - 1), &cpu) || w[2] != "busy" || w[3].empty() ||
+        w[3].back() != ',' || !number(w[3].substr(0, w[3].size() - 1), &busy) || w[4] != "warm" ||
+        !number(w[5], &warm))
+        return false;
+    if (cpu >= run->o->settings.cpus)
+        bad_line(a, line, "cpu K names a processor that the run does not have");
+    a->events.push_back(
+        {EVENT_CPU, static_cast<int>(cpu), static_cast<int>(busy), -1, "", line, warm});
+    return true;
 }
 
 // "START NAME LENGTH", or schedsim's "START\tNAME: LENGTH"; its lines for an arrival
@@ -143,8 +159,20 @@ static bool read_slice(check_answer *a, const check_run *run, const std::vector<
         add_event(a, EVENT_IO, start, length, task, name, line);
         return true;
     }
-    if (w.size() != 3)
+    // With several processors every slice names its processor: "... LENGTH cpu K".
+    long cpu = -1;
+    bool several = run->o->settings.cpus > 1;
+    if (w.size() == 5 && w[3] == "cpu" && number(w[2], &length)) {
+        if (!number(w[4], &cpu) || cpu >= run->o->settings.cpus)
+            bad_line(a, line, "cpu K names a processor that the run does not have");
+        if (!several)
+            bad_line(a, line, "this run has one processor: a slice names none");
+    } else if (w.size() == 3 && several && w[2] != "arrives") {
+        bad_line(a, line,
+                 "with several processors each slice names its own: START NAME LENGTH cpu K");
+    } else if (w.size() != 3) {
         return false;
+    }
     if (w[2] == "arrives") {
         std::string name = w[1];
         int task = task_written(run, &name);
@@ -164,8 +192,8 @@ static bool read_slice(check_answer *a, const check_run *run, const std::vector<
         add_event(a, EVENT_IDLE, start, length, -1, "", line);
         return true;
     }
-    a->slices.push_back(
-        {static_cast<int>(start), static_cast<int>(length), task, shown(name), line, false});
+    a->slices.push_back({static_cast<int>(start), static_cast<int>(length), task, shown(name), line,
+                         false, static_cast<int>(cpu)});
     return true;
 }
 
@@ -180,7 +208,7 @@ void read_answer(const char *file, const check_run *run, check_answer *a) {
         size_t end = newline == std::string::npos ? text.size() : newline;
         std::vector<std::string> w = words_of(text.substr(start, end - start));
         bool comment = !w.empty() && w[0][0] == '#' && task_named(run, w[0]) < 0;
-        bool read = w.empty() || comment ||
+        bool read = w.empty() || comment || read_cpu_figures(a, run, w, line) ||
                     (w[0] == "average" && w.size() >= 4 && read_average(a, w, line)) ||
                     (w.size() == 4 && read_figures(a, run, w, line)) || read_slice(a, run, w, line);
         if (!read)

@@ -9,6 +9,8 @@
 // that never preempts, a task missing, a name the task list does not have.
 #include "check_grade.h"
 
+#include "check_multicpu.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
@@ -125,6 +127,7 @@ enum error_kind {
     WRONG_ARRIVAL,
     WRONG_IO,
     WRONG_IDLE,
+    WRONG_CPU_FIGURES,
     KINDS
 };
 
@@ -145,6 +148,7 @@ static const char *const kind_names[KINDS] = {
     "a wrong arrival",
     "a wrong I/O",
     "a wrong idle stretch",
+    "a processor's wrong figures",
 };
 
 // The first case of each kind found, and how many there are.
@@ -158,12 +162,13 @@ static void found(findings *f, error_kind kind, const std::string &what) {
         f->first[kind] = what;
 }
 
-// The policies that let a task run until it finishes or starts I/O.
+// The policies that let a task run until it finishes or starts I/O: no quantum and no slice of
+// their own (cfs and eevdf take no quantum but cut slices).
 static bool never_preempts(const lab_options *o) {
     const sched_policy *p = o->settings.policy;
     if (!o->textbook)
         return o->settings.quantum == 0;
-    return !p->preemptive && (p->quantum == QUANTUM_UNUSED ||
+    return !p->preemptive && ((p->quantum == QUANTUM_UNUSED && p->limit == nullptr) ||
                               (p->quantum == QUANTUM_OR_ZERO && o->settings.quantum == 0));
 }
 
@@ -226,14 +231,15 @@ static std::string times_of(const check_run *run, event_kind kind, int task) {
 // stretches.
 static void check_events(const check_run *run, const check_answer *a, findings *f) {
     for (const check_event &e : a->events) {
-        if (e.kind != EVENT_END && e.kind != EVENT_IDLE && e.task < 0) {
+        if ((e.kind == EVENT_ARRIVES || e.kind == EVENT_IO) && e.task < 0) {
             found(f, UNKNOWN,
                   say("line %d: %s is not a task of %s", e.line, e.name.c_str(), run->o->files[0]));
             continue;
         }
         const check_event *match = nullptr;
         for (const check_event &r : run->events)
-            if (r.kind == e.kind && r.time == e.time && (e.kind == EVENT_IDLE || r.task == e.task))
+            if (r.kind == e.kind && r.time == e.time &&
+                (e.kind == EVENT_IDLE || e.kind == EVENT_CPU || r.task == e.task))
                 match = &r;
         switch (e.kind) {
         case EVENT_END:
@@ -260,6 +266,14 @@ static void check_events(const check_run *run, const check_answer *a, findings *
                           e.time, match->length, e.length));
             break;
         }
+        case EVENT_CPU:
+            if (match == nullptr || match->length != e.length || match->warm != e.warm)
+                found(f, WRONG_CPU_FIGURES,
+                      say("line %d: cpu %d is busy %d, warm %lld; not busy %d, warm %lld", e.line,
+                          e.time, match != nullptr ? match->length : 0,
+                          static_cast<long long>(match != nullptr ? match->warm : 0), e.length,
+                          static_cast<long long>(e.warm)));
+            break;
         case EVENT_IDLE: {
             std::string when = times_of(run, EVENT_IDLE, -1);
             if (match == nullptr || match->length != e.length)
@@ -365,14 +379,17 @@ static bool timeline_wrong(const check_run *run, const check_answer *a) {
     });
     findings f = {};
     std::string difference;
-    if (!mine.empty()) { // a timeline of slices, not only its other lines
+    multicpu_findings several = {};
+    if (!mine.empty() && run->o->settings.cpus > 1)
+        difference = multicpu_difference(run, mine, &several);
+    else if (!mine.empty()) { // a timeline of slices, not only its other lines
         check_slices(run, mine, &f);
         std::vector<stretch> mine_joined = stretches_of(mine);
         check_preemptions(run, mine_joined, &f);
         difference = first_difference(run, mine_joined, stretches_of(run->slices), &f);
     }
     check_events(run, a, &f);
-    bool any = !difference.empty();
+    bool any = !difference.empty() || !several.kinds.empty();
     for (int k = 0; k < KINDS; ++k)
         any = any || f.count[k] > 0;
     if (!any)
@@ -380,6 +397,8 @@ static bool timeline_wrong(const check_run *run, const check_answer *a) {
     printf("the timeline is wrong:\n");
     if (!difference.empty())
         printf("  %s\n", difference.c_str());
+    for (const std::string &k : several.kinds)
+        printf("  %s\n", k.c_str());
     for (int k = 0; k < KINDS; ++k)
         if (f.count[k] == 1)
             printf("  %s: %s\n", kind_names[k], f.first[k].c_str());
@@ -392,17 +411,24 @@ static bool timeline_wrong(const check_run *run, const check_answer *a) {
 
 static const char *const figure_names[FIGURES] = {"response", "turnaround", "waiting"};
 
+// What waiting takes off the turnaround besides I/O: the task's length, or with several
+// processors the time it ran (a warm task needs less time than its length).
+static int64_t running_part(const check_run *run, const check_task &t) {
+    return run->o->settings.cpus > 1 ? t.ran : t.length;
+}
+
 // The task's figure, or -1 when it has none (it never runs, or never finishes).
-static int64_t right_value(const check_task &t, int which) {
+static int64_t right_value(const check_run *run, const check_task &t, int which) {
     if (which == RESPONSE)
         return t.first >= 0 ? t.first - t.arrival : -1;
     if (!t.finished)
         return -1;
-    return which == TURNAROUND ? t.end - t.arrival : t.end - t.arrival - t.length - t.io;
+    return which == TURNAROUND ? t.end - t.arrival
+                               : t.end - t.arrival - running_part(run, t) - t.io;
 }
 
 // "it is 30 = end 40 - arrival 10", or why the figure does not exist.
-static std::string how_computed(const check_task &t, int which) {
+static std::string how_computed(const check_run *run, const check_task &t, int which) {
     if (t.first < 0)
         return "but " + t.name + " never runs: -";
     if (which == RESPONSE)
@@ -413,8 +439,9 @@ static std::string how_computed(const check_task &t, int which) {
     if (which == TURNAROUND)
         return say("it is %d = end %d - arrival %d", t.end - t.arrival, t.end, t.arrival);
     std::string io = t.io > 0 ? say(" - I/O %" PRId64, t.io) : "";
-    return say("it is %" PRId64 " = turnaround %d - length %d%s", right_value(t, WAITING),
-               t.end - t.arrival, t.length, io.c_str());
+    return say("it is %" PRId64 " = turnaround %d - %s %" PRId64 "%s", right_value(run, t, WAITING),
+               t.end - t.arrival, run->o->settings.cpus > 1 ? "time it ran" : "length",
+               running_part(run, t), io.c_str());
 }
 
 static std::string written(long value) {
@@ -434,10 +461,10 @@ static std::vector<std::string> wrong_figures(const check_run *run, const check_
         given[g.task] = true;
         const check_task &t = run->tasks[g.task];
         for (int which = 0; which < FIGURES; ++which)
-            if (g.value[which] != right_value(t, which))
+            if (g.value[which] != right_value(run, t, which))
                 wrong.push_back(say("%s %s: you wrote %s, %s", t.name.c_str(), figure_names[which],
                                     written(g.value[which]).c_str(),
-                                    how_computed(t, which).c_str()));
+                                    how_computed(run, t, which).c_str()));
     }
     for (size_t i = 0; i < run->tasks.size(); ++i)
         if (!a->figures.empty() && !given[i])

@@ -78,24 +78,26 @@ static void take_line(void *context, const trace_line *l) {
         run->tasks[t].io += l->value;
         if (!run->slices.empty() && run->slices.back().task == t)
             run->slices.back().io_after = true;
-        run->events.push_back(
-            {EVENT_IO, static_cast<int>(l->time), static_cast<int>(l->value), t, shown(name), 0});
+        run->events.push_back({EVENT_IO, static_cast<int>(l->time), static_cast<int>(l->value), t,
+                               shown(name), 0, 0});
         break;
     }
     case TRACE_SLICE:
         run->slices.push_back({static_cast<int>(l->time), static_cast<int>(l->value),
-                               task_of(run, name), shown(name), 0, false});
+                               task_of(run, name), shown(name), 0, false, l->cpu});
         break;
     case TRACE_ARRIVES:
         run->events.push_back(
-            {EVENT_ARRIVES, static_cast<int>(l->time), 0, task_of(run, name), shown(name), 0});
+            {EVENT_ARRIVES, static_cast<int>(l->time), 0, task_of(run, name), shown(name), 0, 0});
         break;
     case TRACE_IDLE:
         run->events.push_back(
-            {EVENT_IDLE, static_cast<int>(l->time), static_cast<int>(l->value), -1, "", 0});
+            {EVENT_IDLE, static_cast<int>(l->time), static_cast<int>(l->value), -1, "", 0, 0});
+        break;
+    case TRACE_CPU:
+        run->events.push_back({EVENT_CPU, l->cpu, static_cast<int>(l->value), -1, "", 0, l->warm});
         break;
     case TRACE_BLANK:
-    case TRACE_CPU:
         break;
     }
 }
@@ -109,8 +111,12 @@ static void add_figures(check_run *run) {
         t.ran += s.length;
         t.end = s.start + s.length;
     }
+    // With several processors a warm task needs less time than its length: every task that runs
+    // has finished (round robin runs every task to its end), and its waiting is counted from the
+    // time it ran.
+    bool several = run->o->settings.cpus > 1;
     for (check_task &t : run->tasks) {
-        t.finished = t.first >= 0 && t.ran == t.length;
+        t.finished = t.first >= 0 && (several || t.ran == t.length);
         if (t.first >= 0) {
             ++run->ran_count;
             run->total_response += t.first - t.arrival;
@@ -118,7 +124,7 @@ static void add_figures(check_run *run) {
         if (t.finished) {
             ++run->finished_count;
             run->total_turnaround += t.end - t.arrival;
-            run->total_wait += t.end - t.arrival - t.length - t.io;
+            run->total_wait += t.end - t.arrival - (several ? t.ran : t.length) - t.io;
         }
     }
 }

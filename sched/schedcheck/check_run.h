@@ -18,11 +18,11 @@ struct check_task {
     int io_every; // after every io_every units of running it does I/O; 0: never (always without -a)
     int line;     // its line in the task list
     // From the run:
-    int64_t ran;   // units it ran
+    int64_t ran;   // units of time it ran
     int first;     // start of its first slice; -1 when it never runs
     int end;       // end of its last slice
     int64_t io;    // units spent in I/O
-    bool finished; // it ran all its length
+    bool finished; // it ran all its length (with several processors: it ran at all)
 };
 
 // One slice: of the run, or of the answer (there with the line it was written on).
@@ -33,10 +33,12 @@ struct check_slice {
     std::string name; // as written
     int line;         // the answer's line; 0 for the run's slices
     bool io_after;    // the run's slice ends with the task starting I/O
+    int cpu;          // its processor with several (--cpus); -1 with one
 };
 
-// A line of a timeline other than a slice: the end, an arrival, an I/O, an idle stretch.
-enum event_kind { EVENT_END, EVENT_ARRIVES, EVENT_IO, EVENT_IDLE };
+// A line of a timeline other than a slice: the end, an arrival, an I/O, an idle stretch, a
+// processor's figures ("cpu K: busy B, warm W", with several processors: time is K, length B).
+enum event_kind { EVENT_END, EVENT_ARRIVES, EVENT_IO, EVENT_IDLE, EVENT_CPU };
 struct check_event {
     event_kind kind;
     int time;
@@ -44,6 +46,7 @@ struct check_event {
     int task;         // arrivals and I/O: index in the task list; -1: a name it does not have
     std::string name; // as written (shown)
     int line;         // the answer's line; 0 for the run's
+    int64_t warm;     // a processor's warm units
 };
 
 // A name as messages show it: bytes that would not show, and the backslash, as \xNN, so that two

@@ -662,6 +662,46 @@ TEST(Schedcheck, HashNamesAndUnprintableBytes) {
     EXPECT_EQ(r.out.find("you ran A, not A"), std::string::npos) << r.out;
 }
 
+// Several processors (--cpus): schedsim's own output is right, and each kind of mistake a student
+// makes there is named.
+TEST(Schedcheck, SeveralProcessors) {
+    const std::string tasks = "n 0 A 30 1 ws=50\nn 0 B 30 1 ws=50\nn 0 C 30 1 ws=50\n"
+                              "n 5 D 10 1 ws=20 cpus=1\n";
+    const std::vector<std::string> options = {"-a",     "-p", "rr",       "-q", "10",
+                                              "--cpus", "2",  "--warmup", "5"};
+    std::string right = schedsim(options, tasks).out;
+    expect_status(schedcheck(options, tasks, right), 0);
+    // The run: A and B from 0 (cpu 0 and 1), C and D from 10, A on cpu 1 from 18, B and C from
+    // 20, A on cpu 0 from 30 to 39.
+    const std::string start = "0 A 10 cpu 0\n0 B 10 cpu 1\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {start + "10 C 10 cpu 1\n10 D 8 cpu 0\n", "a task on the wrong processor: line 3: C runs "
+                                                  "on cpu 0 at 10, not on cpu 1"},
+        {start + "10 C 10 cpu 0\n10 C 8 cpu 1\n",
+         "a task on two processors at once: lines 3 and 4: C runs on cpu 0 and cpu 1 at 10"},
+        {start + "10 C 10 cpu 0\n12 D 8 cpu 0\n",
+         "a processor running two tasks at once: lines 3 and 4: cpu 0 runs C and D at 12"},
+        {"0 A 20 cpu 0\n0 B 10 cpu 1\n",
+         "a slice that runs on across the timer: line 1: A runs on cpu 0 across the timer at "
+         "10; there cpu 0 takes C"},
+        {"0 A 10 cpu 0\n0 B 10 cpu 1\n10 C 10 cpu 0\n10 D 10 cpu 1\n20 A 20 cpu 0\n",
+         "a task run at the wrong rate: A runs 30 units in your timeline, its length, as if "
+         "never warm; warm it does 2 units of work a unit of time and runs 21 in all"},
+        {"cpu 0: busy 40, warm 19\n",
+         "a processor's wrong figures: line 1: cpu 0 is busy 39, warm 19; not busy 40, warm 19"},
+    };
+    for (const auto &[answer, mistake] : cases) {
+        SCOPED_TRACE(answer);
+        run_result r = schedcheck(options, tasks, answer);
+        expect_status(r, 1);
+        EXPECT_NE(r.out.find("\n  " + mistake), std::string::npos) << r.out;
+    }
+    // Each slice names its processor, and only one the run has.
+    expect_status(schedcheck(options, tasks, "0 A 10\n"), 2);
+    expect_status(schedcheck(options, tasks, "0 A 10 cpu 2\n"), 2);
+    expect_status(schedcheck({"-a"}, tasks, "0 A 10 cpu 0\n"), 2);
+}
+
 // Answers and task lists that cannot be judged: status 2, the file and line, nothing on standard
 // output.
 
