@@ -6,9 +6,9 @@
 // pattern "<every> <time>" after the priority: a mix of interactive and CPU-bound tasks. The
 // numbers come from the seed through a generator defined in full in lab/draws.h (splitmix64),
 // with rejection sampling for the ranges here, so a saved list can be made again anywhere from
-// the comment at its top. --for TEXT takes the seed from a text (a student's name or number) through a hash defined
-// here too, so that each student gets a list of their own that can be made again; --problem adds
-// the question to work on, as comment lines after the list.
+// the comment at its top. --for TEXT takes the seed from a text (a student's name or number)
+// through a hash defined here too, so that each student gets a list of their own that can be made
+// again; --problem adds the question to work on, as comment lines after the list.
 //
 // Usage: taskgen [-n COUNT] [-s SEED | --for TEXT] [-l MIN-MAX] [-r MIN-MAX] [--arrivals MIN-MAX]
 //                [--io-every MIN-MAX --io-time MIN-MAX [--io-share PERCENT]]
@@ -69,6 +69,10 @@ struct taskgen_options {
     long io_share = 100;
     bool io_share_given = false;
     const char *problem = nullptr; // --problem: the schedsim options of the question
+    range working_sets = {0, 0};   // --working-sets
+    bool working_sets_given = false;
+    long cpus = 0;    // --cpus: the processors for --pinned
+    long pinned = -1; // --pinned: the share of tasks pinned to some of them; -1: none
 };
 
 // Draws the tasks and prints the list.
@@ -81,6 +85,10 @@ static void print_list(const taskgen_options *o) {
     if (io)
         printf(" --io-every %ld-%ld --io-time %ld-%ld --io-share %ld", o->io_every.lo,
                o->io_every.hi, o->io_time.lo, o->io_time.hi, o->io_share);
+    if (o->working_sets_given)
+        printf(" --working-sets %ld-%ld", o->working_sets.lo, o->working_sets.hi);
+    if (o->pinned >= 0)
+        printf(" --cpus %ld --pinned %ld", o->cpus, o->pinned);
     printf("\n");
     if (o->for_text != nullptr)
         printf("# the seed of --for %s\n", o->for_text);
@@ -88,8 +96,12 @@ static void print_list(const taskgen_options *o) {
     // second stream of their own (the seed xor 0x5851f42d4c957f2d), drawn in the order arrival,
     // whether the task does I/O, its every, its time: so a list with them has the very lengths
     // and priorities of the same list without them, and one without them is what it always was.
+    // The words of several processors come from a third stream (the seed xor 0x2545f4914f6cdd1d),
+    // in the order working set, whether the task is pinned, its processors: lists without them
+    // stay as they were.
     uint64_t state = o->seed;
     uint64_t extra = o->seed ^ 0x5851f42d4c957f2d;
+    uint64_t more = o->seed ^ 0x2545f4914f6cdd1d;
     for (long i = 1; i <= o->count; ++i) {
         long length = uniform(&state, o->lengths.lo, o->lengths.hi);
         long priority = uniform(&state, o->priorities.lo, o->priorities.hi);
@@ -99,6 +111,18 @@ static void print_list(const taskgen_options *o) {
             long every = uniform(&extra, o->io_every.lo, o->io_every.hi);
             long time = uniform(&extra, o->io_time.lo, o->io_time.hi);
             printf(" %ld %ld", every, time);
+        }
+        if (o->working_sets_given)
+            printf(" ws=%ld", uniform(&more, o->working_sets.lo, o->working_sets.hi));
+        if (o->pinned >= 0 && uniform(&more, 1, 100) <= o->pinned) {
+            // A non-empty subset of the processors, every one equally likely.
+            long mask = uniform(&more, 1, (1L << o->cpus) - 1);
+            const char *joint = " cpus=";
+            for (long c = 0; c < o->cpus; ++c)
+                if ((mask >> c) & 1) {
+                    printf("%s%ld", joint, c);
+                    joint = ",";
+                }
         }
         printf("\n");
     }
@@ -121,7 +145,8 @@ static void print_problem(const taskgen_options *o) {
 static const char usage_text[] =
     "usage: taskgen [-n COUNT] [-s SEED | --for TEXT] [-l MIN-MAX] [-r MIN-MAX]\n"
     "               [--arrivals MIN-MAX] [--io-every MIN-MAX --io-time MIN-MAX]\n"
-    "               [--io-share PERCENT] [--problem \"SCHEDSIM OPTIONS\"]\n"
+    "               [--io-share PERCENT] [--working-sets MIN-MAX]\n"
+    "               [--cpus N --pinned PERCENT] [--problem \"SCHEDSIM OPTIONS\"]\n"
     "  -n, --count COUNT        how many tasks, 1 to %ld (default 5)\n"
     "  -s, --seed SEED          any number from 0 to 18446744073709551615 (default 1)\n"
     "  --for TEXT               the seed from a text, e.g. a student's name or number\n"
@@ -131,6 +156,9 @@ static const char usage_text[] =
     "  --io-every MIN-MAX       units of running between two I/Os, from 1 (with --io-time)\n"
     "  --io-time MIN-MAX        units of each I/O, from 0 (with --io-every)\n"
     "  --io-share PERCENT       the share of tasks that do I/O, 0 to 100 (default 100)\n"
+    "  --working-sets MIN-MAX   each task's working set (ws=), for schedsim --cpus\n"
+    "  --cpus N --pinned PERCENT  that share of tasks may run only on a random non-empty set\n"
+    "                           of the N processors (cpus=), N from 2 to 16\n"
     "  --problem \"OPTIONS\"      add the question: run the list under schedsim OPTIONS\n"
     "  A range may be one number: -l 80 gives every task the length 80.\n";
 
@@ -201,7 +229,7 @@ static bool printable_line(const char *text) {
     return *text != '\0';
 }
 
-enum { FOR = 256, ARRIVALS, IO_EVERY, IO_TIME, IO_SHARE, PROBLEM };
+enum { FOR = 256, ARRIVALS, IO_EVERY, IO_TIME, IO_SHARE, PROBLEM, WORKING_SETS, CPUS, PINNED };
 
 static void read_options(int argc, char **argv, taskgen_options *o) {
     static const option longs[] = {{"help", no_argument, nullptr, 'h'},
@@ -213,6 +241,9 @@ static void read_options(int argc, char **argv, taskgen_options *o) {
                                    {"arrivals", required_argument, nullptr, ARRIVALS},
                                    {"io-every", required_argument, nullptr, IO_EVERY},
                                    {"io-time", required_argument, nullptr, IO_TIME},
+                                   {"working-sets", required_argument, nullptr, WORKING_SETS},
+                                   {"cpus", required_argument, nullptr, CPUS},
+                                   {"pinned", required_argument, nullptr, PINNED},
                                    {"io-share", required_argument, nullptr, IO_SHARE},
                                    {"problem", required_argument, nullptr, PROBLEM},
                                    {nullptr, 0, nullptr, 0}};
@@ -285,6 +316,21 @@ static void read_options(int argc, char **argv, taskgen_options *o) {
             o->io_share = value;
             o->io_share_given = true;
             break;
+        case WORKING_SETS:
+            o->working_sets = read_range(option, optarg, 0, INT_MAX,
+                                         "want MIN-MAX, working sets from 0 to 2147483647");
+            o->working_sets_given = true;
+            break;
+        case CPUS:
+            if (!parse_decimal(optarg, 2, 16, &value))
+                bad_usage(option, optarg, "the processors must be a number from 2 to 16");
+            o->cpus = value;
+            break;
+        case PINNED:
+            if (!parse_decimal(optarg, 0, 100, &value))
+                bad_usage(option, optarg, "the share must be a percentage from 0 to 100");
+            o->pinned = value;
+            break;
         case PROBLEM:
             if (!printable_line(optarg))
                 bad_usage(option, optarg, "want schedsim's options on one line");
@@ -304,6 +350,10 @@ static void read_options(int argc, char **argv, taskgen_options *o) {
     }
     if (seed_given && o->for_text != nullptr) {
         fprintf(stderr, "taskgen: --seed and --for both choose the seed: give one\n");
+        usage(false);
+    }
+    if ((o->cpus != 0) != (o->pinned >= 0)) {
+        fprintf(stderr, "taskgen: --cpus and --pinned go together\n");
         usage(false);
     }
     if (o->io_every_given != o->io_time_given || (o->io_share_given && !o->io_every_given)) {

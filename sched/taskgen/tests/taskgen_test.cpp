@@ -153,6 +153,56 @@ TEST(Taskgen, HelpAndBadOptions) {
     }
 }
 
+// Working sets and pinned processors for schedsim --cpus: the words come after every other field,
+// from a stream of their own, so the rest of each line is the list without them; they fill their
+// ranges, a pinned task gets a non-empty set of the processors, and schedsim runs the list.
+TEST(Taskgen, WorkingSetsAndPinnedTasks) {
+    std::vector<std::string> plain = split_lines(taskgen({"-n", "400", "-s", "9"}).out);
+    run_result r = taskgen(
+        {"-n", "400", "-s", "9", "--working-sets", "10-12", "--cpus", "3", "--pinned", "30"});
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+    EXPECT_EQ(taskgen({"-n", "400", "-s", "9", "--working-sets", "10-12", "--cpus", "3", "--pinned",
+                       "30"})
+                  .out,
+              r.out);
+    std::vector<std::string> lines = split_lines(r.out);
+    ASSERT_EQ(lines.size(), plain.size());
+    EXPECT_EQ(lines[0], plain[0] + " --working-sets 10-12 --cpus 3 --pinned 30");
+    std::set<std::string> working_sets, sets;
+    int pinned = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i].rfind(plain[i] + " ws=", 0), 0u) << lines[i];
+        std::string words = lines[i].substr(plain[i].size() + 4);
+        size_t blank = words.find(' ');
+        working_sets.insert(words.substr(0, blank));
+        if (blank != std::string::npos) {
+            ++pinned;
+            std::string set = words.substr(blank + 1);
+            EXPECT_TRUE(set == "cpus=0" || set == "cpus=1" || set == "cpus=2" ||
+                        set == "cpus=0,1" || set == "cpus=0,2" || set == "cpus=1,2" ||
+                        set == "cpus=0,1,2")
+                << set;
+            sets.insert(set);
+        }
+    }
+    EXPECT_EQ(working_sets, (std::set<std::string>{"10", "11", "12"}));
+    EXPECT_EQ(sets.size(), 7u);
+    EXPECT_GT(pinned, 60); // about 120 of 400
+    EXPECT_LT(pinned, 180);
+    run_result sim = run_program(
+        {bin_path("schedsim"), "-a", "-p", "rr", "-q", "10", "--cpus", "3", "--per-cpu"}, r.out);
+    EXPECT_TRUE(sim.exited && sim.exit_code == 0) << describe(sim) << sim.err;
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--cpus", "3"}, std::vector<std::string>{"--pinned", "5"},
+          std::vector<std::string>{"--cpus", "1", "--pinned", "5"},
+          std::vector<std::string>{"--cpus", "2", "--pinned", "101"},
+          std::vector<std::string>{"--working-sets", "5-1"}}) {
+        run_result bad = taskgen(args);
+        EXPECT_TRUE(bad.exited && bad.exit_code == 1) << describe(bad);
+        EXPECT_EQ(bad.out, "");
+    }
+}
+
 // The question of --problem is read as schedsim reads its options, and the list is checked
 // against it: a problem that schedsim would refuse prints no list.
 TEST(Taskgen, ProblemsThatCannotBeRunAreRefused) {
