@@ -57,6 +57,31 @@
 #include <string>
 #include <vector>
 
+const char multicpu_rules[] =
+    "Several processors (--cpus N, rr only, -q 1 or more): a task line may end in ws=SIZE (its\n"
+    "working set, default 0) and cpus=LIST (the processors it may run on, like cpus=0,2; default\n"
+    "all); its length is its work. Time goes one unit at a time; at each instant t: 0. tasks\n"
+    "that arrive join (list order), then tasks back from I/O (in the order they left): the\n"
+    "shared queue, or with --per-cpu the shortest queue they may run on (fewest waiting, the\n"
+    "lowest-numbered on ties); at t = 0 with --per-cpu the tasks are dealt out in list order,\n"
+    "processors 0 to N-1 in rounds each taking the first not yet dealt that may run on it.\n"
+    "1. Timer: if t > 0 and t is a multiple of the quantum, every running task goes to the tail\n"
+    "of its queue (the shared one or its processor's), processor 0 first. 2. Stealing\n"
+    "(--per-cpu, P > 0): if t > 0 and t is a multiple of P, processors 0 to N-1 in turn: one "
+    "whose\n"
+    "queue is empty takes, from the longest other queue (lowest-numbered on ties), its first task\n"
+    "that may run here, or nothing. 3. Dispatch: every idle processor, in order, takes the first\n"
+    "task of its queue that may run on it; a task neither warm nor warming in its cache starts\n"
+    "warming with a count of T (T = 0: warm at once); a task with no work ends at once with a\n"
+    "slice of 0. 4. Run: each busy processor does R units of work if its task is warm there, else\n"
+    "1, never more than is left or than is due before the next I/O; a warming task's count drops\n"
+    "by 1. 5. Warm: a task warming here whose count is 0 or less goes to the front of the warm\n"
+    "list; while the working sets on it add up to more than SIZE the last leaves and warms again\n"
+    "from T. A task keeps its counts while it runs elsewhere, and stays warm after it ends. 6. A\n"
+    "task with no work left ends at t + 1; one due for I/O leaves at t + 1. A slice is the units\n"
+    "of time a task runs on one processor in a row; no idle lines. Waiting = turnaround - time it\n"
+    "ran - time in I/O; after the averages, \"cpu K: busy B, warm W\" for each processor.\n";
+
 enum task_state { NOT_YET, QUEUED, RUNNING, IN_IO, DONE };
 enum cache_state { COLD, WARMING, WARM }; // a task in one processor's cache
 

@@ -9,3 +9,6 @@
 // lines with " cpu K", the end, the averages, then a "cpu K: busy B, warm W" line per processor.
 // A task whose cpus= names a processor the run does not have ends the program with its line.
 void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, trace_out *out);
+
+// The model's rules, as --help prints them.
+extern const char multicpu_rules[];
