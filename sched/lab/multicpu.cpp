@@ -451,13 +451,17 @@ static void after_unit(mp_run *r, int c, int now) {
 
 // Setup and the run
 
-// With --per-cpu, the tasks there at time 0 dealt out in rounds.
+// With --per-cpu, the tasks there at time 0 dealt out in rounds. The search for a processor's
+// next task starts at the first task not yet dealt, so that tasks that may run anywhere are dealt
+// in one pass over the list.
 static void deal(mp_run *r, const std::vector<int> &at_zero) {
     std::vector<bool> dealt(at_zero.size(), false);
-    size_t left = at_zero.size();
+    size_t left = at_zero.size(), first = 0;
     while (left > 0) {
-        for (int c = 0; c < r->cpus && left > 0; ++c)
-            for (size_t i = 0; i < at_zero.size(); ++i)
+        for (int c = 0; c < r->cpus && left > 0; ++c) {
+            while (dealt[first])
+                ++first;
+            for (size_t i = first; i < at_zero.size(); ++i)
                 if (!dealt[i] && may_run(r, at_zero[i], c)) {
                     dealt[i] = true;
                     --left;
@@ -465,6 +469,7 @@ static void deal(mp_run *r, const std::vector<int> &at_zero) {
                     queue_push(r, c, at_zero[i]);
                     break;
                 }
+        }
     }
 }
 
