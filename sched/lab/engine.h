@@ -33,6 +33,9 @@ struct lab_settings {
     int allot;              // quanta a task may use at one level before it moves down
     int boost;              // every task to the top level at multiples of this; 0: never
     uint64_t seed;          // the seed of the draws (policies that draw)
+    int latency;            // cfs: the time that the ready tasks share (--latency)
+    int min_slice;          // cfs: the shortest slice (--min-slice)
+    int request;            // eevdf: the units a task asks for at a time (--slice)
     int cpus;               // processors: 1, or with --cpus the multiprocessor model (multicpu.h)
     bool per_cpu;           // several processors: one queue each (else one shared queue)
     int peek;               // several processors: work stealing every peek units; 0: never

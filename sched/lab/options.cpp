@@ -52,7 +52,10 @@ enum {
     QUANTA,
     ALLOT,
     BOOST,
-    SEED
+    SEED,
+    LATENCY,
+    MIN_SLICE,
+    SLICE
 };
 
 // The options of the multiprocessor model (--cpus): long name, id, usage.
@@ -92,6 +95,13 @@ static const own_option own_options[] = {
      "--boost S          %s: every task to the top level at multiples of S, 0 never (default 0)"},
     {"seed", SEED,
      "--seed N           %s: the seed of the draws, 0 to 9223372036854775807 (default 1)"},
+    {"latency", LATENCY,
+     "--latency L        %s: the time that the ready tasks share, 1 to 2147483647 (default 48)"},
+    {"min-slice", MIN_SLICE,
+     "--min-slice G      %s: the shortest slice, 1 to 2147483647 (default 6)"},
+    {"slice", SLICE,
+     "--slice S          %s: the request, the units a task runs for each deadline, 1 to "
+     "2147483647\n                     (default 3)"},
 };
 
 // The policy whose option this is, or null.
@@ -255,6 +265,9 @@ void read_options(int argc, char **argv, const options_form *form, lab_options *
     s->levels = 3;
     s->allot = 1;
     s->seed = 1;
+    s->latency = 48;
+    s->min_slice = 6;
+    s->request = 3;
     s->cpus = 1;
     s->peek = 30;
     s->cache = 100;
@@ -356,6 +369,15 @@ void read_options(int argc, char **argv, const options_form *form, lab_options *
         case SEED:
             s->seed = static_cast<uint64_t>(number(form, "--seed", optarg, 0, LONG_MAX));
             break;
+        case LATENCY:
+            s->latency = static_cast<int>(number(form, "--latency", optarg, 1, INT_MAX));
+            break;
+        case MIN_SLICE:
+            s->min_slice = static_cast<int>(number(form, "--min-slice", optarg, 1, INT_MAX));
+            break;
+        case SLICE:
+            s->request = static_cast<int>(number(form, "--slice", optarg, 1, INT_MAX));
+            break;
         case ':':
             bad_usage(form, "this option needs a value: ", word);
         default:
@@ -451,6 +473,7 @@ void list_rules(const lab_options *o, const char *program, int status, bool keye
         rules->priority_hi = INT_MAX;
     } else if (p->priority == PRIORITY_NICE) {
         snprintf(why, sizeof why, "the nice value (the priority) must be from -20 to 19");
+        rules->priority_value_why = "the nice value %d (the priority) is outside -20..19";
         rules->priority_range = true;
         rules->priority_lo = -20;
         rules->priority_hi = 19;

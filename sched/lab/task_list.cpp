@@ -216,8 +216,13 @@ static void read_line(const reader *r, const char *line, const char *end, lab_ta
                       "fit an int");
     if (length < 0)
         bad_task_line(rules, number, "the length must not be negative");
-    if (rules->priority_range && (priority < rules->priority_lo || priority > rules->priority_hi))
-        bad_task_line(rules, number, rules->priority_why);
+    if (rules->priority_range && (priority < rules->priority_lo || priority > rules->priority_hi)) {
+        char what[200];
+        if (rules->priority_value_why != nullptr)
+            snprintf(what, sizeof what, rules->priority_value_why, priority);
+        bad_task_line(rules, number,
+                      rules->priority_value_why != nullptr ? what : rules->priority_why);
+    }
     int every = 0, time = 0;
     if ((rules->arrivals || rules->textbook) && arrival < 0)
         bad_task_line(rules, number, "the arrival time must not be negative");

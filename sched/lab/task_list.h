@@ -15,7 +15,8 @@
 //   anything after the priority is ignored;
 // - with unique_names (every program that keys its figures on names, and the textbook mode): no
 //   name twice; the classic run of schedsim runs a name given twice as two tasks;
-// - with a priority range (tickets, nice values): the priority field lies in it.
+// - with a priority range (tickets, nice values): the priority field lies in it (a nice value
+//   outside it is named in the message).
 #pragma once
 
 #include "engine.h"
@@ -31,6 +32,8 @@ struct task_list_rules {
     bool priority_range; // the priority field must lie in priority_lo..priority_hi
     int priority_lo, priority_hi;
     const char *priority_why; // the message for one outside it
+    // When set, the message instead: a printf format in which %d stands for the value.
+    const char *priority_value_why = nullptr;
 };
 
 struct task_list {

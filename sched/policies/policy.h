@@ -10,7 +10,8 @@
 
 // What a policy does with the quantum (-q).
 enum quantum_use {
-    QUANTUM_UNUSED,  // nothing: a task runs until it finishes or starts I/O
+    QUANTUM_UNUSED,  // nothing: a task runs until it finishes or starts I/O, or (cfs, eevdf)
+                     // for the slice that the policy's own limit gives
     QUANTUM_OR_ZERO, // a slice of at most the quantum; 0: no limit
     QUANTUM_NEEDED,  // a slice of at most the quantum, which must be 1 or more
 };

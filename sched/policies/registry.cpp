@@ -6,11 +6,11 @@
 #include <cstring>
 
 extern const sched_policy fifo_policy, sjf_policy, pri_policy, rr_policy, stcf_policy, mlfq_policy,
-    lottery_policy, stride_policy;
+    lottery_policy, stride_policy, cfs_policy, eevdf_policy;
 
 const sched_policy *const policies[] = {
-    &fifo_policy, &sjf_policy,  &pri_policy,     &rr_policy,
-    &stcf_policy, &mlfq_policy, &lottery_policy, &stride_policy,
+    &fifo_policy, &sjf_policy,     &pri_policy,    &rr_policy,  &stcf_policy,
+    &mlfq_policy, &lottery_policy, &stride_policy, &cfs_policy, &eevdf_policy,
 };
 const int policy_count = sizeof policies / sizeof policies[0];
 

@@ -285,6 +285,10 @@ const std::vector<std::vector<std::string>> every_policy = {
     {"-a", "-p", "mlfq", "--quanta", "3,6,12", "--allot", "2"},
     {"-a", "-p", "lottery", "-q", "4", "--seed", "9"},
     {"-a", "-p", "stride", "-q", "3"},
+    {"-a", "-p", "cfs"},
+    {"-a", "-p", "cfs", "--latency", "20", "--min-slice", "2"},
+    {"-p", "eevdf"},
+    {"-a", "-p", "eevdf", "--slice", "4"},
     {"-a", "--arrivals-first", "-p", "mlfq", "-q", "4", "--explain"},
     {"-a", "--arrivals-first", "-p", "rr", "-q", "4"},
 };
@@ -477,6 +481,30 @@ TEST(Schedcheck, BrokenTimelinesNameEachKindOfError) {
          "  a preemption under a non-preemptive policy: line 1: A stops at 5 before it finishes "
          "or starts I/O, and B runs next; fifo runs a task until it finishes or starts I/O\n"
          "  a stretch of the wrong length: A from 0 runs for 10, not 5\n"},
+        // cfs cuts a slice of its own: three tasks at nice 0 get 48 / 3 units each.
+        {{"-a", "-p", "cfs"},
+         "n 0 A 40 0\nn 0 B 40 0\nn 0 C 40 0\n",
+         "0 A 40\n40 B 40\n80 C 40\n",
+         "the timeline is wrong:\n"
+         "  at 0 you ran A for 40 (line 1); it runs for 16, to 16: A joins: vruntime 0.000000 = "
+         "max(its own 0.000000, min_vruntime 0.000000); B joins: vruntime 0.000000 = max(its own "
+         "0.000000, min_vruntime 0.000000); C joins: vruntime 0.000000 = max(its own 0.000000, "
+         "min_vruntime 0.000000); A runs: the smallest vruntime (A 0.000000, B 0.000000, C "
+         "0.000000; on a tie the earlier arrival, then the list); slice = 48 * 1024 / 3072 = 16; B "
+         "runs: the smallest vruntime (A 16.000000, B 0.000000, C 0.000000; on a tie the earlier "
+         "arrival, then the list); slice = 48 * 1024 / 3072 = 16\n"
+         "  a stretch of the wrong length: A from 0 runs for 16, not 40\n"},
+        // eevdf runs the eligible task with the earliest deadline, not the longest waiting.
+        {{"-a", "-p", "eevdf", "--slice", "2"},
+         "n 0 A 6 0\nn 0 B 2 5\nn 2 C 3 0 1 1\n",
+         "0 A 2\n2 B 2\n4 C 1\n",
+         "the timeline is wrong:\n"
+         "  at 2 you ran B (line 2); C joins: vruntime = V = 1.506990; deadline 3.506990; C runs "
+         "for at most 2: the earliest deadline of the eligible tasks; V = 1.506990; A vruntime "
+         "2.000000 not eligible deadline 4.000000, B vruntime 0.000000 eligible deadline "
+         "6.113432, C vruntime 1.506990 eligible deadline 3.506990\n"
+         "  a task not run to its end: A runs 2 in your timeline; its length is 6 (and 1 more)\n"
+         "  the wrong task chosen: at 2 you ran B, not C\n"},
         // The classic run explains its order once; that is the reason at every time.
         {{},
          jobs,
@@ -747,6 +775,8 @@ TEST(Schedcheck, BadTaskListsAndFilesAreRefused) {
                    "schedcheck: line 2: the arrival time must not be negative\n");
     expect_refused(schedcheck({"-p", "stride"}, "n 0 A 1 0\n", "0 A 1\n"),
                    "schedcheck: line 1: -p stride needs 1 or more tickets (the priority)\n");
+    expect_refused(schedcheck({"-p", "eevdf"}, "n 0 A 1 0\nn 0 B 1 25\n", "0 A 1\n"),
+                   "schedcheck: line 2: the nice value 25 (the priority) is outside -20..19\n");
     // Two tasks of one name cannot be told apart in an answer, in the classic run too.
     expect_refused(schedcheck({}, "n 0 A 1 1\n# x\nn 0 A 2 1\n", "0 A 1\n"),
                    "schedcheck: line 3: the name is on line 1 too: each task needs a name of its "
@@ -771,6 +801,7 @@ TEST(Schedcheck, UsageErrorsEndWithStatus2) {
         {"tasks.txt", "answer.txt", "more.txt"},
         {"-x", "tasks.txt", "answer.txt"},
         {"-p", "sjf", "--boost", "5", "tasks.txt", "answer.txt"},
+        {"-p", "cfs", "--slice", "2", "tasks.txt", "answer.txt"},
         {"-q", "-1", "tasks.txt", "answer.txt"},
     };
     for (const std::vector<std::string> &args : cases) {

@@ -225,12 +225,17 @@ TEST(Schedsim, HelpPrintsTheUsage) {
         // textbook mode.
         EXPECT_EQ(r.out.rfind(usage_start, 0), 0u) << r.out;
         for (const char *line :
-             {"  -p POLICY   fifo, sjf, pri, rr, stcf, mlfq, lottery or stride (default rr)\n",
+             {"  -p POLICY   fifo, sjf, pri, rr, stcf, mlfq, lottery, stride, cfs or eevdf "
+              "(default rr)\n",
               "  --levels N         mlfq: the number of levels, 1 to 64 (default 3)\n",
-              "  --seed N           lottery: ", "  FILE        the task list"})
+              "  --seed N           lottery: ", "  --latency L        cfs: ",
+              "  --min-slice G      cfs: ", "  --slice S          eevdf: ",
+              "  FILE        the task list", "\neevdf: ",
+              "Left out of the kernel's: lag scaling and decay, the shorter first request"})
             EXPECT_NE(r.out.find(line), std::string::npos) << line;
-        EXPECT_NE(r.out.find("\nThe textbook mode (-a, or stcf, mlfq, lottery, stride)"),
-                  std::string::npos);
+        EXPECT_NE(
+            r.out.find("\nThe textbook mode (-a, or stcf, mlfq, lottery, stride, cfs, eevdf)"),
+            std::string::npos);
         EXPECT_EQ(r.err, "");
     }
 }
@@ -244,11 +249,11 @@ TEST(Schedsim, BadOptionsReadNothing) {
         {{"-x"}, "schedsim: unknown option: -x\n"},
         {{"--policy", "rr"}, "schedsim: unknown option: --policy\n"},
         {{"-p", "lotto"},
-         "schedsim: unknown policy (want fifo, sjf, pri, rr, stcf, mlfq, lottery or stride): "
-         "lotto\n"},
+         "schedsim: unknown policy (want fifo, sjf, pri, rr, stcf, mlfq, lottery, stride, cfs or "
+         "eevdf): lotto\n"},
         {{"-p", "RR"},
-         "schedsim: unknown policy (want fifo, sjf, pri, rr, stcf, mlfq, lottery or stride): "
-         "RR\n"},
+         "schedsim: unknown policy (want fifo, sjf, pri, rr, stcf, mlfq, lottery, stride, cfs or "
+         "eevdf): RR\n"},
         {{"-p"}, "schedsim: this option needs a value: -p\n"},
         {{"-q"}, "schedsim: this option needs a value: -q\n"},
         {{"-q", "-1"}, "schedsim: the quantum must be a decimal number from 0 to 2147483647: -1\n"},
@@ -279,7 +284,18 @@ TEST(Schedsim, BadOptionsReadNothing) {
         {{"-p", "stride", "--seed", "3"}, "schedsim: this option is for -p lottery only: --seed\n"},
         {{"--arrivals-first"},
          "schedsim: this option is for the textbook mode only (-a, stcf, "
-         "mlfq, lottery, stride): --arrivals-first\n"},
+         "mlfq, lottery, stride, cfs, eevdf): --arrivals-first\n"},
+        {{"-p", "eevdf", "--latency", "40"},
+         "schedsim: this option is for -p cfs only: --latency\n"},
+        {{"-p", "rr", "--min-slice", "2"},
+         "schedsim: this option is for -p cfs only: --min-slice\n"},
+        {{"-p", "cfs", "--slice", "2"}, "schedsim: this option is for -p eevdf only: --slice\n"},
+        {{"-p", "cfs", "--latency", "0"},
+         "schedsim: --latency must be a decimal number from 1 to 2147483647: 0\n"},
+        {{"-p", "cfs", "--min-slice", "x"},
+         "schedsim: --min-slice must be a decimal number from 1 to 2147483647: x\n"},
+        {{"-p", "eevdf", "--slice", "0"},
+         "schedsim: --slice must be a decimal number from 1 to 2147483647: 0\n"},
         {{"-p", "mlfq", "--levels", "0"},
          "schedsim: --levels must be a decimal number from 1 to 64: 0\n"},
         {{"-p", "mlfq", "--levels", "65"},
@@ -676,9 +692,10 @@ TEST(Schedsim, TooLittleMemoryEndsWithAMessage) {
 
 namespace {
 
-// Lines that only the textbook mode (or lottery and stride, for the tickets) judges: the line's
-// number and what is wrong, status 1, nothing on standard output. The same lines in the classic
-// run, which reads the arrival and ignores what follows the priority, are no error.
+// Lines that only the textbook mode (or lottery and stride, for the tickets, and cfs and eevdf, for
+// the nice values) judges: the line's number and what is wrong, status 1, nothing on standard
+// output. The same lines in the classic run, which reads the arrival and ignores what follows the
+// priority, are no error.
 TEST(Schedsim, TextbookModeInputErrors) {
     struct bad_case {
         std::vector<std::string> args;
@@ -705,6 +722,11 @@ TEST(Schedsim, TextbookModeInputErrors) {
         {{"-a", "-p", "stride"},
          "n 0 A 10 -1",
          "-p stride needs 1 or more tickets (the priority)",
+         true},
+        {{"-p", "cfs"}, "n 0 A 10 20", "the nice value 20 (the priority) is outside -20..19", true},
+        {{"-a", "-p", "eevdf"},
+         "n 0 A 10 -21 2 2",
+         "the nice value -21 (the priority) is outside -20..19",
          true},
         // The textbook mode refuses a negative arrival also where it does not honour arrivals.
         {{"-p", "stcf"}, "n -5 A 10 1", "the arrival time must not be negative", true},

@@ -1,8 +1,15 @@
 // A reference for schedsim's textbook mode, written from its rules alone and kept plain: the
 // clock moves one unit at a time and every choice scans all the tasks. It prints the trace and
 // the report that schedsim must print (slices ended for the same reasons, so line for line).
+//
+// cfs and eevdf: a task's weight comes from the kernel's table of nice values (the priority
+// field). Virtual runtime v is kept in millionths of a unit; a slice of d units adds
+// floor(d * 1024 * 1000000 / w), at the end of the slice. The ready set is the tasks that have
+// arrived and are neither finished nor in I/O, the running one included; sums over it are
+// recomputed from scratch whenever they are needed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,11 +22,14 @@ struct task {
 };
 
 struct options {
-    std::string policy = "fifo"; // fifo, sjf, pri, rr, stcf, mlfq or stride
+    std::string policy = "fifo"; // fifo, sjf, pri, rr, stcf, mlfq, stride, cfs or eevdf
     int quantum = 0;             // rr (0: no limit), stride
     std::vector<int> quanta;     // mlfq: each level's quantum, top level first
     int allot = 1;               // mlfq
     int boost = 0;               // mlfq: 0 never
+    int latency = 48;            // cfs: L
+    int min_slice = 6;           // cfs: G
+    int slice = 3;               // eevdf: S, the request
     bool arrivals_first = false;
 };
 
@@ -40,7 +50,23 @@ struct task_state {
     int64_t place = 0;                               // mlfq: place in its level's queue
     bool boosted_in_io = false;
     int64_t pass = 0; // stride
+    int64_t v = 0;    // cfs, eevdf: millionths of a unit
+    int64_t deadline = 0, lag = 0;
+    int since_deadline = 0; // eevdf: units run since the deadline was set
+    bool placed = false;    // eevdf: it has joined before
+    int limit = 0;          // cfs, eevdf: the slice, set when it is chosen
 };
+
+__extension__ typedef __int128 wide;
+
+inline int64_t nice_weight(int nice) {
+    static const int64_t table[40] = {88761, 71755, 56483, 46273, 36291, 29154, 23254, 18705,
+                                      14949, 11916, 9548,  7620,  6100,  4904,  3906,  3121,
+                                      2501,  1991,  1586,  1277,  1024,  820,   655,   526,
+                                      423,   335,   272,   215,   172,   137,   110,   87,
+                                      70,    56,    45,    36,    29,    23,    18,    15};
+    return table[nice + 20];
+}
 
 inline std::string run(const std::vector<task> &tasks, const options &o) {
     const int n = static_cast<int>(tasks.size());
@@ -50,6 +76,9 @@ inline std::string run(const std::vector<task> &tasks, const options &o) {
     std::vector<std::string> lines;
     int64_t joins = 0, head_places = 0, io_started = 0;
     const bool mlfq = o.policy == "mlfq", stride = o.policy == "stride";
+    const bool cfs = o.policy == "cfs", eevdf = o.policy == "eevdf";
+    int64_t min_v = 0;  // cfs
+    int64_t last_v = 0; // eevdf: floor(V) while the set was last not empty
     const int levels = static_cast<int>(o.quanta.size());
     auto line = [&](int time, const std::string &text) {
         lines.push_back(std::to_string(time) + "\t" + text);
@@ -72,7 +101,58 @@ inline std::string run(const std::vector<task> &tasks, const options &o) {
             }
         return any;
     };
+    // cfs and eevdf
+    auto weight = [&](int i) { return nice_weight(tasks[i].priority); };
+    auto in_set = [&](int i) { return s[i].now == READY || s[i].now == RUNNING; };
+    auto keep_min_v = [&]() { // min_v = max(min_v, the smallest v in the set)
+        bool any = false;
+        int64_t smallest = 0;
+        for (int i = 0; i < n; ++i)
+            if (in_set(i) && (!any || s[i].v < smallest)) {
+                smallest = s[i].v;
+                any = true;
+            }
+        if (any && smallest > min_v)
+            min_v = smallest;
+    };
+    auto sums = [&](wide *w, wide *wv) {
+        *w = *wv = 0;
+        for (int i = 0; i < n; ++i)
+            if (in_set(i)) {
+                *w += weight(i);
+                *wv += static_cast<wide>(weight(i)) * s[i].v;
+            }
+    };
+    auto floor_v = [&]() { // floor(V); its last value when the set is empty
+        wide w, wv;
+        sums(&w, &wv);
+        if (w == 0)
+            return last_v;
+        wide q = wv / w;
+        if (q * w > wv)
+            --q;
+        last_v = static_cast<int64_t>(q);
+        return last_v;
+    };
+    auto eligible = [&](int i) {
+        wide w, wv;
+        sums(&w, &wv);
+        return static_cast<wide>(s[i].v) * w <= wv;
+    };
+    auto new_deadline = [&](int i) {
+        s[i].deadline = s[i].v + static_cast<int64_t>(o.slice) * 1024 * 1000000 / weight(i);
+        s[i].since_deadline = 0;
+    };
+
     auto join = [&](int i) {
+        if (cfs) {
+            s[i].v = std::max(s[i].v, min_v);
+        } else if (eevdf) {
+            int64_t v = floor_v(); // of the set before it joins
+            s[i].v = s[i].placed ? v - s[i].lag : v;
+            s[i].placed = true;
+            new_deadline(i);
+        }
         if (stride) { // the smallest pass among the others ready now
             int64_t smallest = 0;
             smallest_pass(&smallest);
@@ -81,6 +161,10 @@ inline std::string run(const std::vector<task> &tasks, const options &o) {
         }
         s[i].now = READY;
         s[i].joined = ++joins;
+        if (cfs)
+            keep_min_v();
+        if (eevdf)
+            floor_v(); // V's last value
         if (mlfq) {
             if (s[i].boosted_in_io)
                 fresh_top(i);
@@ -119,8 +203,21 @@ inline std::string run(const std::vector<task> &tasks, const options &o) {
                                                      std::to_string(s[i].slice));
         if (stride)
             s[i].pass += 10000 / tasks[i].priority;
+        bool leaves_for_io =
+            s[i].remaining > 0 && tasks[i].io_every > 0 && s[i].ran == tasks[i].io_every;
+        if (cfs || eevdf) {
+            s[i].v += static_cast<int64_t>(s[i].slice) * 1024 * 1000000 / weight(i);
+            s[i].since_deadline += s[i].slice;
+            int64_t v = floor_v(); // it is still in the set
+            if (eevdf && leaves_for_io)
+                s[i].lag = v - s[i].v;
+            else if (eevdf && s[i].remaining > 0 && s[i].since_deadline == o.slice)
+                new_deadline(i);
+        }
         if (s[i].remaining == 0) {
             s[i].now = DONE;
+            if (cfs)
+                keep_min_v();
             s[i].finish = t;
             ++done;
             end = t;
@@ -147,8 +244,12 @@ inline std::string run(const std::vector<task> &tasks, const options &o) {
             s[i].io_order = ++io_started;
             s[i].io_total += tasks[i].io_time;
             line(t, tasks[i].name + ": io " + std::to_string(tasks[i].io_time));
+            if (cfs)
+                keep_min_v();
             return;
         }
+        if (cfs)
+            keep_min_v();
         back = i;
     };
     auto put_back = [&]() {
@@ -221,10 +322,22 @@ inline std::string run(const std::vector<task> &tasks, const options &o) {
             if (s[a].level != s[b].level)
                 return s[a].level < s[b].level;
             return s[a].place < s[b].place;
+        } else if (cfs) {
+            ka = s[a].v;
+            kb = s[b].v;
+        } else if (eevdf) { // the eligible first, then the earliest deadline, then the smaller v
+            if (eligible(a) != eligible(b))
+                return eligible(a);
+            if (s[a].deadline != s[b].deadline)
+                return s[a].deadline < s[b].deadline;
+            ka = s[a].v;
+            kb = s[b].v;
         }
         return ka != kb ? ka < kb : earlier(a, b);
     };
     auto slice_limit = [&](int i) {
+        if (cfs || eevdf)
+            return s[i].limit;
         if (mlfq)
             return s[i].quantum_left;
         if (o.policy == "rr" || stride)
@@ -278,6 +391,15 @@ inline std::string run(const std::vector<task> &tasks, const options &o) {
             running = best;
             s[best].now = RUNNING;
             s[best].slice = 0;
+            if (cfs) { // floor(L * w / W), W the weights of the set, the chosen task included
+                int64_t weights = 0;
+                for (int i = 0; i < n; ++i)
+                    weights += in_set(i) ? weight(i) : 0;
+                s[best].limit = static_cast<int>(
+                    std::max<int64_t>(o.min_slice, o.latency * weight(best) / weights));
+            } else if (eevdf) {
+                s[best].limit = o.slice - s[best].since_deadline;
+            }
             if (s[best].first_run < 0)
                 s[best].first_run = t;
             slice_start = t;

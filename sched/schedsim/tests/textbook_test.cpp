@@ -1,6 +1,6 @@
-// schedsim's textbook mode (arrival times, I/O, stcf, mlfq, lottery, stride), run as a student
-// runs it: the worked figures exactly, and every policy but lottery against a plain reference
-// written from the rules (textbook_reference.h) on random workloads.
+// schedsim's textbook mode (arrival times, I/O, stcf, mlfq, lottery, stride, cfs, eevdf), run as
+// a student runs it: the worked figures exactly, and every policy but lottery against a plain
+// reference written from the rules (textbook_reference.h) on random workloads.
 #include "test_support.h"
 #include "textbook_reference.h"
 
@@ -136,6 +136,78 @@ TEST(Textbook, MlfqBoostTakesTheBottomLevelFirst) {
     EXPECT_EQ(f.slices["J2"][1], std::make_pair(70, 10));
 }
 
+// The fair policies: figures worked by hand from the weights of the nice values
+
+// Where each task's slices begin, and how long they are, in a run of the list.
+std::vector<std::pair<int, int>> slices_of(const figures &f, const std::string &name) {
+    auto at = f.slices.find(name);
+    return at == f.slices.end() ? std::vector<std::pair<int, int>>() : at->second;
+}
+
+TEST(Fair, ThreeTasksAtNiceZeroShareTheLatency) {
+    // W = 3 * 1024: each gets L * 1024 / 3072 = L / 3 units, at least G (6 by default).
+    const struct {
+        std::vector<std::string> options;
+        int slice;
+    } cases[] = {{{}, 16},
+                 {{"--latency", "48"}, 16},
+                 {{"--latency", "30"}, 10},
+                 {{"--latency", "12"}, 6},
+                 {{"--latency", "12", "--min-slice", "2"}, 4}};
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"-p", "cfs"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        SCOPED_TRACE(args.back());
+        figures f = read_trace(trace(args, "n 0 A 100 0\nn 0 B 100 0\nn 0 C 100 0\n"));
+        const char *names[] = {"A", "B", "C"};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_FALSE(slices_of(f, names[i]).empty());
+            EXPECT_EQ(slices_of(f, names[i]).front(), std::make_pair(i * c.slice, c.slice));
+        }
+    }
+}
+
+// Two tasks of the same length from 0, which never wait for I/O: the heavier finishes first, at
+// end; until then the other ran end - length. Their shares' ratio.
+double share_ratio(const std::vector<std::string> &args, int nice_a, int nice_b, int length) {
+    std::string list = "n 0 A " + std::to_string(length) + " " + std::to_string(nice_a) +
+                       "\nn 0 B " + std::to_string(length) + " " + std::to_string(nice_b) + "\n";
+    figures f = read_trace(trace(args, list));
+    auto a = slices_of(f, "A");
+    if (a.empty())
+        return 0;
+    int end = a.back().first + a.back().second;
+    return static_cast<double>(length) / (end - length);
+}
+
+const std::vector<std::vector<std::string>> fair_runs = {
+    {"-p", "cfs"},
+    {"-p", "cfs", "--latency", "20", "--min-slice", "1"},
+    {"-p", "eevdf"},
+    {"-p", "eevdf", "--slice", "10"}};
+
+TEST(Fair, NiceZeroAgainstNiceFiveShares306To1) {
+    for (const auto &args : fair_runs) {
+        SCOPED_TRACE(args.back());
+        char ratio[32];
+        snprintf(ratio, sizeof ratio, "%.2f", share_ratio(args, 0, 5, 100000)); // 1024 / 335
+        EXPECT_STREQ(ratio, "3.06");
+    }
+}
+
+// Each nice value weighs about 1.25 times the next (the kernel's table), and the shares follow the
+// weights.
+TEST(Fair, NiceStepsAreAbout1_25Apart) {
+    for (int nice = -20; nice < 19; ++nice) {
+        SCOPED_TRACE(nice);
+        double weights = static_cast<double>(textbook_reference::nice_weight(nice)) /
+                         static_cast<double>(textbook_reference::nice_weight(nice + 1));
+        EXPECT_NEAR(weights, 1.25, 0.08);
+        for (const auto &args : {fair_runs[0], fair_runs[2]})
+            EXPECT_NEAR(share_ratio(args, nice, nice + 1, 20000), weights, 0.01) << args[1];
+    }
+}
+
 // The trace's other lines, each rule once
 
 struct trace_case {
@@ -231,6 +303,8 @@ workload random_workload(std::mt19937 &rng, const std::string &policy, bool arri
         t.arrival = pick(0, 3) == 0 ? 0 : pick(0, 60);
         t.length = pick(0, 9) == 0 ? 0 : pick(1, 30);
         t.priority = policy == "stride" ? pick(1, 400) : pick(1, 4);
+        if (policy == "cfs" || policy == "eevdf") // nice values, often equal
+            t.priority = pick(0, 2) == 0 ? pick(-20, 19) : pick(-1, 1);
         if (io && pick(0, 2) != 0) {
             t.io_every = pick(1, 10);
             t.io_time = pick(0, 12);
@@ -250,6 +324,18 @@ workload random_workload(std::mt19937 &rng, const std::string &policy, bool arri
         w.args.push_back("-q");
         w.args.push_back(std::to_string(w.o.quantum));
     }
+    auto maybe = [&](const char *option, int lo, int hi, int *value) {
+        if (pick(0, 1) == 0)
+            return;
+        *value = pick(lo, hi);
+        w.args.insert(w.args.end(), {option, std::to_string(*value)});
+    };
+    if (policy == "cfs") {
+        maybe("--latency", 1, 60, &w.o.latency);
+        maybe("--min-slice", 1, 12, &w.o.min_slice);
+    }
+    if (policy == "eevdf")
+        maybe("--slice", 1, 9, &w.o.slice);
     if (policy == "mlfq") {
         int levels = pick(1, 4);
         if (pick(0, 1) == 1) {
@@ -322,6 +408,16 @@ TEST(TextbookReference, Mlfq) {
 TEST(TextbookReference, Stride) {
     compare_with_reference("stride", true, runs_per_policy, 31);
     compare_with_reference("stride", false, runs_per_policy / 4, 32);
+}
+
+TEST(TextbookReference, Cfs) {
+    compare_with_reference("cfs", true, runs_per_policy, 61);
+    compare_with_reference("cfs", false, runs_per_policy / 4, 62);
+}
+
+TEST(TextbookReference, Eevdf) {
+    compare_with_reference("eevdf", true, runs_per_policy, 71);
+    compare_with_reference("eevdf", false, runs_per_policy / 4, 72);
 }
 
 // Lottery: no reference can foresee the draws, so the runs are checked for what must hold
@@ -516,6 +612,54 @@ TEST(TextbookExplain, EachDecisionNamesItsRule) {
           "# 4: B runs: smallest pass (3333 = 3333 of C; arrived at 2 < 3)",
           "# 5: C runs: smallest pass (3333 < 6666 of A)",
           "# 6: A runs: smallest pass (6666 < 13333 of B)", "# 8: B runs: the only ready task"}},
+        {"cfs: the slice from the weights, the minimum slice, a join raised to min_vruntime",
+         {"-p", "cfs", "--latency", "12", "--min-slice", "3"},
+         "n 0 A 12 0\nn 0 B 4 5\nn 12 C 4 0\n",
+         {"# 0: A joins: vruntime 0.000000 = max(its own 0.000000, min_vruntime 0.000000)",
+          "# 0: B joins: vruntime 0.000000 = max(its own 0.000000, min_vruntime 0.000000)",
+          "# 0: A runs: the smallest vruntime (A 0.000000, B 0.000000; on a tie the earlier "
+          "arrival, then the list); slice = 12 * 1024 / 1359 = 9",
+          "# 9: B runs: the smallest vruntime (A 9.000000, B 0.000000); slice = 12 * 335 / 1359 = "
+          "2, less than the minimum slice: 3",
+          "# 12: C joins: vruntime 9.000000 = max(its own 0.000000, min_vruntime 9.000000)",
+          "# 12: A runs: the smallest vruntime (A 9.000000, B 9.170149, C 9.000000; on a tie the "
+          "earlier arrival, then the list); slice = 12 * 1024 / 2383 = 5",
+          "# 15: C runs: the smallest vruntime (B 9.170149, C 9.000000); slice = 12 * 1024 / 1359 "
+          "= 9",
+          "# 19: B runs: the smallest vruntime (B 9.170149); slice = 12 * 335 / 335 = 12"}},
+        {"eevdf: V, eligibility, deadlines, and the lag kept over I/O",
+         {"-p", "eevdf", "--slice", "2"},
+         "n 0 A 6 0\nn 0 B 2 5\nn 2 C 3 0 1 1\n",
+         {"# 0: A joins: vruntime = V = 0.000000; deadline 2.000000",
+          "# 0: B joins: vruntime = V = 0.000000; deadline 6.113432",
+          "# 0: A runs for at most 2: the earliest deadline of the eligible tasks; V = 0.000000; A "
+          "vruntime 0.000000 eligible deadline 2.000000, B vruntime 0.000000 eligible deadline "
+          "6.113432",
+          // V = (1024 * 2 + 335 * 0) / 1359
+          "# 2: C joins: vruntime = V = 1.506990; deadline 3.506990",
+          "# 2: C runs for at most 2: the earliest deadline of the eligible tasks; V = 1.506990; A "
+          "vruntime 2.000000 not eligible deadline 4.000000, B vruntime 0.000000 eligible deadline "
+          "6.113432, C vruntime 1.506990 eligible deadline 3.506990",
+          // V = (1024 * 2 + 1024 * 2.506990) / 2383
+          "# 3: C leaves for I/O with lag = V - vruntime = 1.936700 - 2.506990 = -0.570290",
+          "# 3: B runs for at most 2: the earliest deadline of the eligible tasks; V = 1.506990; A "
+          "vruntime 2.000000 not eligible deadline 4.000000, B vruntime 0.000000 eligible deadline "
+          "6.113432",
+          "# 4: C comes back: vruntime = V - lag = 1.506990 - (-0.570290) = 2.077280; deadline "
+          "4.077280",
+          "# 5: A runs for at most 2: the earliest deadline of the eligible tasks; V = 2.038640; A "
+          "vruntime 2.000000 eligible deadline 4.000000, C vruntime 2.077280 not eligible deadline "
+          "4.077280",
+          "# 7: C runs for at most 2: the earliest deadline of the eligible tasks; V = 3.038640; A "
+          "vruntime 4.000000 not eligible deadline 6.000000, C vruntime 2.077280 eligible deadline "
+          "4.077280",
+          "# 8: C leaves for I/O with lag = V - vruntime = 3.538640 - 3.077280 = 0.461360",
+          "# 8: A runs for at most 2: the earliest deadline of the eligible tasks; V = 4.000000; A "
+          "vruntime 4.000000 eligible deadline 6.000000",
+          "# 9: C comes back: vruntime = V - lag = 4.000000 - 0.461360 = 3.538640; deadline "
+          "5.538640",
+          "# 10: C runs for at most 2: the earliest deadline of the eligible tasks; V = 3.538640; "
+          "C vruntime 3.538640 eligible deadline 5.538640"}},
     };
     for (const explain_case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -564,7 +708,8 @@ TEST(TextbookExplain, LotteryNamesTheWinningTicket) {
 // The "#" lines are only added: without them the trace is the trace without --explain.
 TEST(TextbookExplain, TheTraceStaysTheSame) {
     std::mt19937 rng(51);
-    for (const char *policy : {"fifo", "sjf", "pri", "rr", "stcf", "mlfq", "stride", "lottery"}) {
+    for (const char *policy :
+         {"fifo", "sjf", "pri", "rr", "stcf", "mlfq", "stride", "lottery", "cfs", "eevdf"}) {
         SCOPED_TRACE(policy);
         for (int i = 0; i < 25 / sanitizer_slowdown; ++i) {
             workload w =
