@@ -2,6 +2,7 @@
 #include "options.h"
 
 #include "common.h"
+#include "multicpu.h"
 #include "policy.h"
 
 #include <climits>
@@ -153,6 +154,7 @@ void print_rules(FILE *out) {
         fprintf(out, "%s\n", p->rule);
     }
     fputs(figures, out);
+    fputs(multicpu_rules, out);
 }
 
 // Prints the usage: on standard output when asked for, else on standard error after a fault.
