@@ -102,8 +102,10 @@ static void emit(lab_run *r, const trace_line *l) {
     trace_line kept = *l;
     size_t n = l->name_length + l->text_length;
     grow(reinterpret_cast<void **>(&h->text), &h->text_room, h->used + n, 1);
-    memcpy(h->text + h->used, l->name, l->name_length);
-    memcpy(h->text + h->used + l->name_length, l->text, l->text_length);
+    if (l->name_length > 0)
+        memcpy(h->text + h->used, l->name, l->name_length);
+    if (l->text_length > 0)
+        memcpy(h->text + h->used + l->name_length, l->text, l->text_length);
     kept.name = reinterpret_cast<const char *>(h->used);
     kept.text = reinterpret_cast<const char *>(h->used + l->name_length);
     h->used += n;

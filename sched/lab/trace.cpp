@@ -33,7 +33,7 @@ void trace_open_watched(trace_out *w, const trace_watcher *watch) {
 // With a watcher: hands it every whole line of the buffer, and keeps the unfinished one.
 static void hand_lines(trace_out *w) {
     size_t start = 0;
-    for (;;) {
+    while (start < w->used) {
         char *newline = static_cast<char *>(memchr(w->data + start, '\n', w->used - start));
         if (newline == nullptr)
             break;
@@ -50,8 +50,10 @@ static void hand_lines(trace_out *w) {
         w->watch->line(w->watch->context, &l);
         start += n + 1;
     }
-    memmove(w->data, w->data + start, w->used - start);
-    w->used -= start;
+    if (start > 0) {
+        memmove(w->data, w->data + start, w->used - start);
+        w->used -= start;
+    }
 }
 
 bool trace_flush(trace_out *w) {
@@ -108,6 +110,8 @@ size_t trace_digits(char *text, int64_t v) {
 }
 
 static void put(trace_out *w, const char *s, size_t n) {
+    if (n == 0)
+        return;
     memcpy(room_for(w, n), s, n);
     w->used += n;
 }
