@@ -37,6 +37,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -517,6 +518,43 @@ static void read_options(int argc, char **argv, options *o) {
         fail(nullptr, "--cpu %ld: not a processor that schedreal may run on", o->cpu);
 }
 
+// Where the kernel shows the base slice of its fair scheduler (under cfs, the minimum
+// granularity), first found first; debugfs's files are there only where it is mounted.
+static const char *const base_slice_files[] = {
+    "/sys/kernel/debug/sched/base_slice_ns", "/proc/sys/kernel/sched_base_slice_ns",
+    "/sys/kernel/debug/sched/min_granularity_ns", "/proc/sys/kernel/sched_min_granularity_ns"};
+
+// For other, batch and idle: the kernel's fair scheduler, eevdf from version 6.6 on and cfs
+// before it (schedsim -p eevdf and -p cfs model them), and its base slice where it shows it.
+static void print_fair_scheduler(trace_out *out, const options &o) {
+    utsname u = {};
+    int major = 0, minor = 0;
+    if (uname(&u) == 0)
+        sscanf(u.release, "%d.%d", &major, &minor);
+    bool eevdf = major > 6 || (major == 6 && minor >= 6);
+    trace_printf(out, ", the kernel's fair scheduler %s (%s)", eevdf ? "eevdf" : "cfs", u.release);
+    for (const char *file : base_slice_files) {
+        FILE *f = fopen(file, "r");
+        long long ns = 0;
+        bool shown = f != nullptr && fscanf(f, "%lld", &ns) == 1 && ns > 0;
+        if (f != nullptr)
+            fclose(f);
+        if (!shown)
+            continue;
+        long long us = ns / 1000;
+        if (us % o.unit_us == 0)
+            trace_printf(out, ", base slice %lld us = %lld units (%s)", us, us / o.unit_us, file);
+        else
+            trace_printf(out, ", base slice %lld us = %.1f units (%s)", us,
+                         static_cast<double>(us) / o.unit_us, file);
+        return;
+    }
+    trace_printf(out, ", its base slice not shown here (none of");
+    for (const char *file : base_slice_files)
+        trace_printf(out, " %s", file);
+    trace_printf(out, " can be read)");
+}
+
 // The "# " line that opens the trace: how the run was made.
 static void print_heading(trace_out *out, const options &o, const real_run &run) {
     trace_printf(out, "# schedreal: policy %s, unit %ld us, cpu %ld", o.policy->name, o.unit_us,
@@ -530,6 +568,8 @@ static void print_heading(trace_out *out, const options &o, const real_run &run)
             trace_printf(out, ", the kernel's round-robin slice %lld us = %.1f units",
                          static_cast<long long>(us), static_cast<double>(us) / o.unit_us);
     }
+    if (!o.policy->realtime)
+        print_fair_scheduler(out, o);
     trace_text(out, "\n", 1);
 }
 

@@ -21,6 +21,7 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -906,6 +907,34 @@ TEST(Schedreal, HelpEmptyListsAndAFullDisk) {
     run_result full = run_with_full_stdout({bin_path("schedreal"), d.file("list")});
     EXPECT_TRUE(full.exited && full.exit_code == 1) << describe(full);
     EXPECT_EQ(full.err, "schedreal: stdout: No space left on device\n");
+}
+
+// Under other the "#" line names the kernel's fair scheduler, eevdf from version 6.6 on and cfs
+// before, and its base slice from the first file of these that the kernel shows; rr names none.
+TEST(SchedrealRun, OtherNamesTheFairSchedulerAndItsBaseSlice) {
+    utsname u = {};
+    ASSERT_EQ(uname(&u), 0);
+    int major = 0, minor = 0;
+    ASSERT_EQ(sscanf(u.release, "%d.%d", &major, &minor), 2) << u.release;
+    std::string want = std::string(", the kernel's fair scheduler ") +
+                       (major > 6 || (major == 6 && minor >= 6) ? "eevdf" : "cfs") + " (" +
+                       u.release + ")";
+    std::string slice = ", its base slice not shown here";
+    for (const char *file :
+         {"/sys/kernel/debug/sched/base_slice_ns", "/proc/sys/kernel/sched_base_slice_ns",
+          "/sys/kernel/debug/sched/min_granularity_ns",
+          "/proc/sys/kernel/sched_min_granularity_ns"})
+        if (long long ns = atoll(read_file(file).c_str()); ns > 0) {
+            slice = ", base slice " + std::to_string(ns / 1000) + " us = ";
+            break;
+        }
+    run_result other = schedreal({}, "n 0 A 2 0\n");
+    std::string heading = other.out.substr(0, other.out.find('\n'));
+    EXPECT_NE(heading.find(want + slice), std::string::npos) << heading;
+    run_result batch = schedreal({"--policy", "batch"}, "n 0 A 2 0\n");
+    EXPECT_NE(batch.out.substr(0, batch.out.find('\n')).find(want), std::string::npos) << batch.out;
+    run_result rr = schedreal({"--policy", "rr"}, "n 0 A 2 0\n");
+    EXPECT_EQ(rr.out.find("fair scheduler"), std::string::npos) << rr.out;
 }
 
 } // namespace
