@@ -208,13 +208,16 @@ TEST(Taskgen, WorkingSetsAndPinnedTasks) {
 TEST(Taskgen, ProblemsThatCannotBeRunAreRefused) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--problem", "-p bogus"},
-         "-p bogus\": unknown policy (want fifo, sjf, pri, rr, stcf, mlfq, lottery or stride): "
-         "bogus\n"},
+         "-p bogus\": unknown policy (want fifo, sjf, pri, rr, stcf, mlfq, lottery, stride, cfs or "
+         "eevdf): bogus\n"},
         {{"--problem", "-p mlfq -q 0"},
          "-p mlfq -q 0\": this policy needs a quantum of 1 or more: -p mlfq\n"},
         {{"-r", "0-3", "--problem", "-a -p stride"},
          "-a -p stride\": the priorities 0-3 do not fit it: -p stride needs 1 or more tickets "
          "(the priority)\n"},
+        {{"-r", "1-20", "--problem", "-a -p cfs"},
+         "-a -p cfs\": the priorities 1-20 do not fit it: the nice value (the priority) must be "
+         "from -20 to 19\n"},
         {{"--problem", "-p rr --boost 5"},
          "-p rr --boost 5\": this option is for -p mlfq only: --boost\n"},
         {{"--problem", "-a mine.txt"}, "-a mine.txt\": names a file: mine.txt\n"},
