@@ -8,11 +8,12 @@
 // the quantum; rr gives every unfinished task one slice per round, smallest priority number first,
 // until all have finished. A quantum of 0 runs each task to completion in one slice.
 //
-// With -a (or -p stcf, mlfq, lottery or stride) the tasks arrive at their arrival times and may do
-// I/O: that textbook mode is the lab's engine (lab/engine.cpp) under a policy of policies/;
-// schedsim --help states its rules.
+// With -a (or a policy of the textbook mode alone, such as stcf or mlfq) the tasks arrive at their
+// arrival times and may do I/O: that textbook mode is the lab's engine (lab/engine.cpp) under a
+// policy of policies/, or with --cpus the model of several processors (lab/multicpu.cpp);
+// schedsim --help states their rules.
 //
-// Usage: schedsim [-p fifo|sjf|pri|rr|stcf|mlfq|lottery|stride] [-q QUANTUM] [-a] [FILE]
+// Usage: schedsim [-p POLICY] [-q QUANTUM] [-a] [--cpus N] [FILE]
 //        (no FILE, or -: standard input; --help for every option)
 // Try:   schedsim examples/tasks.txt   then   schedsim -p sjf -q 0 examples/tasks.txt   and
 //        compare who waits; or give job2 priority 0 in a copy of the list and watch it run first.
@@ -33,7 +34,9 @@ static const options_form schedsim_form = {
     "schedsim",
     "usage: schedsim [-p POLICY] [-q QUANTUM] [-a] [--arrivals-first] [--explain]\n"
     "                [--levels N] [--quanta Q0,Q1,...] [--allot K] [--boost S]\n"
-    "                [--seed N] [FILE]\n",
+    "                [--seed N] [--latency L] [--min-slice G] [--slice S]\n"
+    "                [--cpus N [--per-cpu] [--peek P] [--cache SIZE] [--warmup T]\n"
+    "                 [--warm-rate R]] [FILE]\n",
     "  FILE        the task list (default, or -: standard input)\n",
     1,
     1,
