@@ -2,21 +2,24 @@
 //
 // Every task of the list (schedsim's format, "n ARRIVAL NAME LENGTH PRIORITY [FREQ TIME]")
 // becomes a child process. All of them are bound to one processor (sched_setaffinity), so that
-// they compete for it, under the kernel's policy chosen with --policy (sched_setscheduler): other
+// they compete for it, or with --cpus to several, among which the kernel moves them; they run
+// under the kernel's policy chosen with --policy (sched_setscheduler): other
 // (the default), batch or idle, where the priority field is the nice value (setpriority), or the
 // real-time fifo or rr, where a smaller priority number gets a higher real-time priority. Each
 // child sleeps until its arrival, then burns exactly LENGTH units of processor time in a busy
 // loop, sleeping TIME units after every FREQ units of it as if it waited for a disk. The loop
 // reads a monotonic clock and its own processor-time clock over and over: when more than a tenth
 // of a unit (at least 50 microseconds) passes between two looks, something else had the
-// processor meanwhile, and a stretch of running ends. The children write their stretches
+// processor meanwhile, and a stretch of running ends; it ends too where the processor that the
+// loop finds itself on (sched_getcpu) changes. The children write their stretches
 // into memory that they share with schedreal; nothing is printed while they run. At the end
 // schedreal prints a trace in schedsim's form, times in units from the start: who arrived, one
 // line per stretch that a task ran, its I/O, the time no task of the list ran as idle, the end
 // and the two averages (turnaround = end - arrival, waiting = turnaround - length - I/O time).
-// schedview draws it, beside schedsim's model of the same list.
+// schedview draws it, beside schedsim's model of the same list. On several processors each
+// stretch names its processor, no idle is shown, and a "#" line counts the migrations.
 //
-// Usage: schedreal [--policy other|batch|idle|fifo|rr] [--unit MICROSECONDS] [--cpu N] [FILE]
+// Usage: schedreal [--policy other|batch|idle|fifo|rr] [--unit MICROSECONDS] [--cpus LIST] [FILE]
 //        (no FILE, or -: standard input; fifo and rr need CAP_SYS_NICE or root)
 // Try:   taskgen -n 3 -l 150-300 -r 0 > even.txt; schedreal even.txt > even-other.txt;
 //        schedsim -a -p rr -q 100 even.txt > even-model.txt; schedview even-model.txt
@@ -28,7 +31,6 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -58,7 +60,7 @@ static const policy_choice policies[] = {{"other", SCHED_OTHER, false},
 struct options {
     const policy_choice *policy = &policies[0];
     long unit_us = 1000;
-    long cpu = -1; // -1: the processor schedreal starts on
+    std::vector<int> cpus; // in increasing order; none given: the processor schedreal starts on
     const char *file = nullptr;
 };
 
@@ -84,8 +86,9 @@ struct real_run {
 };
 
 // Ends a run: kills every task's process that is left, by its pid, reaps them, and releases the
-// shared memory.
+// shared memory. errno is as it was, for the message that may follow.
 static void end_run(real_run *run) {
+    int error = errno;
     for (pid_t pid : run->pids)
         if (pid > 0)
             kill(pid, SIGKILL);
@@ -103,20 +106,7 @@ static void end_run(real_run *run) {
     if (run->shared != nullptr)
         munmap(run->shared, run->shared_size);
     run->shared = nullptr;
-}
-
-// The one way out on failure: the run (if any) ended as above, "schedreal: <message>", status 1.
-[[noreturn]] __attribute__((format(printf, 2, 3))) static void fail(real_run *run,
-                                                                    const char *format, ...) {
-    if (run != nullptr)
-        end_run(run);
-    va_list args;
-    va_start(args, format);
-    fputs("schedreal: ", stderr);
-    vfprintf(stderr, format, args);
-    fputc('\n', stderr);
-    va_end(args);
-    exit(1);
+    errno = error;
 }
 
 static int64_t clock_ns(clockid_t clock) {
@@ -134,7 +124,8 @@ static void sleep_until(int64_t ns) {
 // In a task's process: writes one stretch into the shared memory. Only this process writes its
 // record; schedreal reads it after the process has ended. When the space is full the stretch is
 // counted but not kept: nothing is written past the space.
-static void note_stretch(task_record *r, stretch *area, int64_t start, int64_t end, bool io) {
+static void note_stretch(task_record *r, stretch *area, int64_t start, int64_t end, int cpu,
+                         bool io) {
     std::atomic_ref<int64_t> recorded(r->recorded);
     int64_t n = recorded.load(std::memory_order_relaxed);
     if (n < r->capacity) {
@@ -142,6 +133,7 @@ static void note_stretch(task_record *r, stretch *area, int64_t start, int64_t e
         std::atomic_ref<int64_t>(s.start_ns).store(start, std::memory_order_relaxed);
         std::atomic_ref<int64_t>(s.end_ns).store(end, std::memory_order_relaxed);
         std::atomic_ref<int64_t>(s.io_after).store(io ? 1 : 0, std::memory_order_relaxed);
+        std::atomic_ref<int64_t>(s.cpu).store(cpu, std::memory_order_relaxed);
         recorded.store(n + 1, std::memory_order_release);
     } else {
         std::atomic_ref<int64_t>(r->lost).fetch_add(1, std::memory_order_relaxed);
@@ -153,10 +145,12 @@ static void note_stretch(task_record *r, stretch *area, int64_t start, int64_t e
 }
 
 // In a task's process: burns length units of processor time, with an I/O sleep after every
-// io_every units of it, and records every stretch in which it ran. The loop looks at two clocks
-// again and again, a microsecond or two apart: the monotonic clock tells when it runs, the
-// process's processor-time clock how much time the kernel has charged to it. When more than a
-// gap passes between two looks, the loop did not run meanwhile and its stretch ends. Either
+// io_every units of it, and records every stretch in which it ran and on which processor. The
+// loop looks at two clocks again and again, a microsecond or two apart: the monotonic clock
+// tells when it runs, the process's processor-time clock how much time the kernel has charged
+// to it; and before and after them, which processor it is on. When the kernel has moved it to
+// another processor between two looks, its stretch ends there. When more than a gap passes
+// between two looks, the loop did not run meanwhile and its stretch ends too. Either
 // another process had the processor, and the little that the kernel charged to this one went to
 // switching away from it and back (half ends the stretch, half begins the next); or the kernel
 // charged the whole pause to this one, as it does for a long interrupt or when the machine
@@ -168,19 +162,24 @@ static void burn(const real_task &t, int64_t start, int64_t unit_ns, task_record
     const int64_t every = t.io_every * unit_ns;
     const int64_t gap = gap_ns(unit_ns);
     int64_t next_io = every > 0 ? every : INT64_MAX;
-    int64_t work = 0; // processor time spent in the loop
+    int64_t work = 0;        // processor time spent in the loop
+    int on = sched_getcpu(); // the processor of this stretch
     int64_t cpu_last = clock_ns(CLOCK_THREAD_CPUTIME_ID);
     int64_t from = clock_ns(CLOCK_MONOTONIC); // this stretch began
     int64_t last = from;                      // the monotonic clock at the last look
     for (;;) {
+        int here = sched_getcpu();
         int64_t now = clock_ns(CLOCK_MONOTONIC);
         int64_t cpu = clock_ns(CLOCK_THREAD_CPUTIME_ID);
+        if (sched_getcpu() != here) // moved while it looked: the next look tells when
+            continue;
         int64_t charged = cpu - cpu_last;
-        if (now - last > gap) {
+        if (now - last > gap || here != on) {
             if (charged > gap)
                 charged = 0;
-            note_stretch(r, area, from - start, last + charged / 2 - start, false);
+            note_stretch(r, area, from - start, last + charged / 2 - start, on, false);
             from = now - (charged - charged / 2);
+            on = here;
         }
         work += charged;
         last = now;
@@ -188,14 +187,15 @@ static void burn(const real_task &t, int64_t start, int64_t unit_ns, task_record
         if (work >= need)
             break;
         if (work >= next_io) { // off to I/O: the processor is free for others
-            note_stretch(r, area, from - start, last - start, true);
+            note_stretch(r, area, from - start, last - start, on, true);
             sleep_until(last + t.io_time * unit_ns);
             next_io += every;
+            on = sched_getcpu(); // it may wake on another processor
             from = last = clock_ns(CLOCK_MONOTONIC);
             cpu_last = clock_ns(CLOCK_THREAD_CPUTIME_ID);
         }
     }
-    note_stretch(r, area, from - start, last - start, false);
+    note_stretch(r, area, from - start, last - start, on, false);
 }
 
 // Waits until schedreal closes the write end of the pipe.
@@ -244,12 +244,16 @@ static void wait_for_close(int pipe_read_end) {
 // Forks one process per task; each waits on a pipe until schedreal closes its end.
 static void start_tasks(real_run *run, int64_t unit_ns) {
     int go[2], done[2];
-    if (pipe2(go, O_CLOEXEC) != 0)
-        fail(run, "pipe: %s", strerror(errno));
+    if (pipe2(go, O_CLOEXEC) != 0) {
+        end_run(run);
+        fatal("schedreal", errno, "pipe");
+    }
     run->go = go[1];
     if (pipe2(done, O_CLOEXEC) != 0) {
+        int error = errno;
         close(go[0]);
-        fail(run, "pipe: %s", strerror(errno));
+        end_run(run);
+        fatal("schedreal", error, "pipe");
     }
     run->done = done[1];
     pid_t parent = getpid();
@@ -264,7 +268,8 @@ static void start_tasks(real_run *run, int64_t unit_ns) {
             int error = errno;
             close(go[0]);
             close(done[0]);
-            fail(run, "fork: %s", strerror(error));
+            end_run(run);
+            fatal("schedreal", error, "fork");
         }
         run->pids[i] = pid;
     }
@@ -272,48 +277,58 @@ static void start_tasks(real_run *run, int64_t unit_ns) {
     close(done[0]);
 }
 
-// Binds every task's process to the one processor and gives it the policy and its priority.
+static std::string cpu_list_text(const std::vector<int> &cpus);
+
+// Binds every task's process to the processors of the run and gives it the policy and its
+// priority.
 static void place_tasks(real_run *run, const options &o) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(static_cast<int>(o.cpu), &one);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu : o.cpus)
+        CPU_SET(cpu, &set);
     const policy_choice &p = *o.policy;
     for (size_t i = 0; i < run->tasks.size(); ++i) {
         pid_t pid = run->pids[i];
         const real_task &t = run->tasks[i];
-        if (sched_setaffinity(pid, sizeof one, &one) != 0)
-            fail(run, "--cpu %ld: %s", o.cpu, strerror(errno));
+        if (sched_setaffinity(pid, sizeof set, &set) != 0) {
+            end_run(run);
+            fatal("schedreal", errno, "--cpus %s: sched_setaffinity",
+                  cpu_list_text(o.cpus).c_str());
+        }
         sched_param param{};
         param.sched_priority = p.realtime ? t.rt_priority : 0;
         if (sched_setscheduler(pid, p.policy, &param) != 0) {
+            end_run(run);
             if (errno == EPERM && p.realtime)
-                fail(run,
-                     "--policy %s needs the right to use real-time scheduling (CAP_SYS_NICE or "
-                     "root): %s",
-                     p.name, strerror(errno));
-            fail(run, "--policy %s: sched_setscheduler: %s", p.name, strerror(errno));
+                fatal("schedreal", errno,
+                      "--policy %s needs the right to use real-time scheduling (CAP_SYS_NICE or "
+                      "root)",
+                      p.name);
+            fatal("schedreal", errno, "--policy %s: sched_setscheduler", p.name);
         }
         timespec slice{};
         if (p.policy == SCHED_RR && sched_rr_get_interval(pid, &slice) == 0)
             run->rr_slice_ns = static_cast<int64_t>(slice.tv_sec) * 1000000000 + slice.tv_nsec;
         if (!p.realtime && setpriority(PRIO_PROCESS, static_cast<id_t>(pid), t.priority) != 0) {
+            end_run(run);
             if (errno == EACCES || errno == EPERM)
-                fail(run,
-                     "nice %d (task %s) needs the right to raise a priority (CAP_SYS_NICE or "
-                     "root): %s",
-                     t.priority, t.name.c_str(), strerror(errno));
-            fail(run, "setpriority: %s", strerror(errno));
+                fatal("schedreal", errno,
+                      "nice %d (task %s) needs the right to raise a priority (CAP_SYS_NICE or "
+                      "root)",
+                      t.priority, t.name.c_str());
+            fatal("schedreal", errno, "setpriority");
         }
     }
 }
 
-// Moves schedreal itself off the tasks' processor, when it may run on another, so that its own
-// wake-ups (at the end of each process) do not take the processor from the tasks.
-static void keep_off(long cpu) {
+// Moves schedreal itself off the tasks' processors, when it may run on another, so that its own
+// wake-ups (at the end of each process) do not take a processor from the tasks.
+static void keep_off(const std::vector<int> &cpus) {
     cpu_set_t others;
     if (sched_getaffinity(0, sizeof others, &others) != 0)
         return;
-    CPU_CLR(static_cast<int>(cpu), &others);
+    for (int cpu : cpus)
+        CPU_CLR(cpu, &others);
     if (CPU_COUNT(&others) > 0)
         sched_setaffinity(0, sizeof others, &others);
 }
@@ -338,8 +353,10 @@ static void wait_for_tasks(real_run *run, const sigset_t *stops) {
         int sig = sigwaitinfo(stops, nullptr);
         if (sig < 0 && errno == EINTR)
             continue;
-        if (sig < 0)
-            fail(run, "sigwaitinfo: %s", strerror(errno));
+        if (sig < 0) {
+            end_run(run);
+            fatal("schedreal", errno, "sigwaitinfo");
+        }
         if (sig == SIGUSR1) { // a task has finished: when all have, the run is over
             std::atomic_ref<int64_t> finished(run->start->finished);
             if (run->done >= 0 && finished.load(std::memory_order_acquire) == count) {
@@ -348,8 +365,10 @@ static void wait_for_tasks(real_run *run, const sigset_t *stops) {
             }
             continue;
         }
-        if (sig != SIGCHLD)
-            fail(run, "%s: every task was stopped", strsignal(sig));
+        if (sig != SIGCHLD) {
+            end_run(run);
+            fatal("schedreal", 0, "%s: every task was stopped", strsignal(sig));
+        }
         int status;
         pid_t pid;
         while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {
@@ -359,13 +378,15 @@ static void wait_for_tasks(real_run *run, const sigset_t *stops) {
                 continue;
             run->pids[i] = 0;
             --running;
+            if (WIFSIGNALED(status) || WEXITSTATUS(status) != 0)
+                end_run(run);
             const char *name = run->tasks[i].name.c_str();
             if (WIFSIGNALED(status))
-                fail(run, "task %s (process %d) was killed by signal %d (%s)", name, pid,
-                     WTERMSIG(status), strsignal(WTERMSIG(status)));
+                fatal("schedreal", 0, "task %s (process %d) was killed by signal %d (%s)", name,
+                      pid, WTERMSIG(status), strsignal(WTERMSIG(status)));
             if (WEXITSTATUS(status) != 0)
-                fail(run, "task %s (process %d) ended with status %d", name, pid,
-                     WEXITSTATUS(status));
+                fatal("schedreal", 0, "task %s (process %d) ended with status %d", name, pid,
+                      WEXITSTATUS(status));
         }
     }
 }
@@ -389,7 +410,8 @@ static std::vector<measured_task> collect(const real_run *run) {
             measured[i].stretches.push_back(
                 {std::atomic_ref<int64_t>(s.start_ns).load(std::memory_order_relaxed),
                  std::atomic_ref<int64_t>(s.end_ns).load(std::memory_order_relaxed),
-                 std::atomic_ref<int64_t>(s.io_after).load(std::memory_order_relaxed)});
+                 std::atomic_ref<int64_t>(s.io_after).load(std::memory_order_relaxed),
+                 std::atomic_ref<int64_t>(s.cpu).load(std::memory_order_relaxed)});
         }
     }
     return measured;
@@ -414,7 +436,7 @@ static void share_memory(real_run *run) {
     void *m = mmap(nullptr, run->shared_size, PROT_READ | PROT_WRITE,
                    MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (m == MAP_FAILED)
-        fail(run, "shared memory of %zu bytes: %s", run->shared_size, strerror(errno));
+        fatal("schedreal", errno, "shared memory of %zu bytes", run->shared_size);
     run->shared = m;
     char *base = static_cast<char *>(m);
     run->start = reinterpret_cast<shared_start *>(base);
@@ -441,10 +463,10 @@ static void rank_priorities(std::vector<real_task> &tasks, const policy_choice &
     int lowest = sched_get_priority_min(p.policy), highest = sched_get_priority_max(p.policy);
     int levels = static_cast<int>(numbers.size());
     if (levels > highest - lowest + 1)
-        fail(nullptr,
-             "--policy %s: the list has %d different priorities, more than the %d "
-             "real-time priorities",
-             p.name, levels, highest - lowest + 1);
+        fatal("schedreal", 0,
+              "--policy %s: the list has %d different priorities, more than the %d "
+              "real-time priorities",
+              p.name, levels, highest - lowest + 1);
     for (real_task &t : tasks) {
         int rank = static_cast<int>(std::lower_bound(numbers.begin(), numbers.end(), t.priority) -
                                     numbers.begin());
@@ -453,28 +475,69 @@ static void rank_priorities(std::vector<real_task> &tasks, const policy_choice &
 }
 
 static const char usage_line[] =
-    "usage: schedreal [-p other|batch|idle|fifo|rr] [-u MICROSECONDS] [-c CPU] [FILE]";
+    "usage: schedreal [-p other|batch|idle|fifo|rr] [-u MICROSECONDS] [-c LIST] [FILE]";
 static const char help_text[] =
-    "usage: schedreal [-p other|batch|idle|fifo|rr] [-u MICROSECONDS] [-c CPU] [FILE]\n"
+    "usage: schedreal [-p other|batch|idle|fifo|rr] [-u MICROSECONDS] [-c LIST] [FILE]\n"
     "Runs the task list (FILE, or standard input) on the real kernel, one process per task on\n"
-    "one processor, and prints a trace of who ran when in schedsim's form.\n"
+    "one processor or several, and prints a trace of who ran when in schedsim's form.\n"
     "  -p, --policy POLICY      other (default), batch or idle: the priority field is the nice\n"
     "                           value (-20 to 19); fifo or rr: real-time, a smaller priority\n"
     "                           number first (needs CAP_SYS_NICE or root)\n"
     "  -u, --unit MICROSECONDS  one unit of the task list, 100 to 1000000 (default 1000)\n"
-    "  -c, --cpu CPU            the processor the tasks share (default: the one schedreal\n"
-    "                           starts on)\n"
+    "  -c, --cpus LIST          the processors the tasks may run on, numbers with commas\n"
+    "                           between, like 0,1 (default: the one schedreal starts on)\n"
     "  -h, --help               this text\n"
     "A task line: n ARRIVAL NAME LENGTH PRIORITY [FREQ TIME]; after every FREQ units of\n"
-    "running the task sleeps TIME units (I/O); other lines are skipped.\n";
+    "running the task sleeps TIME units (I/O); other lines are skipped. The words of\n"
+    "schedsim's multiprocessor model after them (ws=, cpus=) are read and not used.\n"
+    "On several processors a slice line ends in \" cpu K\", the processor it ran on (a slice\n"
+    "ends where the kernel moves its task to another); there are no idle lines, since some\n"
+    "processors may be idle while others are busy; a \"# migrations: N\" line counts how often\n"
+    "a task's slice is on another processor than its slice before. The end and the averages\n"
+    "are as on one: turnaround = end - arrival, waiting = turnaround - length - time in I/O.\n";
+
+// The processors in text, with commas between: "0,1".
+static std::string cpu_list_text(const std::vector<int> &cpus) {
+    std::string text;
+    for (int cpu : cpus) {
+        if (!text.empty())
+            text += ',';
+        text += std::to_string(cpu);
+    }
+    return text;
+}
+
+// Reads --cpus LIST, processor numbers with commas between, into cpus in increasing order; a
+// number given twice counts once. False when the list is not in that form.
+static bool parse_cpu_list(const char *text, std::vector<int> *cpus) {
+    std::string list = text;
+    size_t at = 0;
+    cpus->clear();
+    for (;;) {
+        size_t comma = list.find(',', at);
+        std::string item = list.substr(at, comma == std::string::npos ? comma : comma - at);
+        long cpu = 0;
+        if (item.empty() || item[0] == '+' || item[0] == '-' ||
+            !parse_decimal(item.c_str(), 0, CPU_SETSIZE - 1, &cpu))
+            return false;
+        cpus->push_back(static_cast<int>(cpu));
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    std::sort(cpus->begin(), cpus->end());
+    cpus->erase(std::unique(cpus->begin(), cpus->end()), cpus->end());
+    return true;
+}
 
 static void read_options(int argc, char **argv, options *o) {
     static const option long_options[] = {{"policy", required_argument, nullptr, 'p'},
                                           {"unit", required_argument, nullptr, 'u'},
-                                          {"cpu", required_argument, nullptr, 'c'},
+                                          {"cpus", required_argument, nullptr, 'c'},
                                           {"help", no_argument, nullptr, 'h'},
                                           {nullptr, 0, nullptr, 0}};
     opterr = 0; // the messages below instead of getopt's
+    const char *cpus_text = nullptr;
     int c;
     while ((c = getopt_long(argc, argv, "p:u:c:h", long_options, nullptr)) != -1) {
         switch (c) {
@@ -487,35 +550,51 @@ static void read_options(int argc, char **argv, options *o) {
                 if (strcmp(optarg, p.name) == 0)
                     o->policy = &p;
             if (o->policy == nullptr)
-                fail(nullptr, "--policy %s: want other, batch, idle, fifo or rr\n%s", optarg,
-                     usage_line);
+                fatal("schedreal", 0, "--policy %s: want other, batch, idle, fifo or rr\n%s",
+                      optarg, usage_line);
             break;
         case 'u':
             if (!parse_decimal(optarg, MIN_UNIT_US, 1000000, &o->unit_us))
-                fail(nullptr, "--unit %s: want microseconds from %ld to 1000000\n%s", optarg,
-                     MIN_UNIT_US, usage_line);
+                fatal("schedreal", 0, "--unit %s: want microseconds from %ld to 1000000\n%s",
+                      optarg, MIN_UNIT_US, usage_line);
             break;
         case 'c':
-            if (!parse_decimal(optarg, 0, CPU_SETSIZE - 1, &o->cpu))
-                fail(nullptr, "--cpu %s: want a processor number\n%s", optarg, usage_line);
+            if (!parse_cpu_list(optarg, &o->cpus))
+                fatal("schedreal", 0,
+                      "--cpus %s: want processor numbers from 0 to %d with commas between, "
+                      "like 0,1\n%s",
+                      optarg, CPU_SETSIZE - 1, usage_line);
+            cpus_text = optarg;
             break;
         default:
             if (optopt == 'p' || optopt == 'u' || optopt == 'c')
-                fail(nullptr, "%s needs a value\n%s", argv[optind - 1], usage_line);
-            fail(nullptr, "unknown option: %s\n%s", argv[optind - 1], usage_line);
+                fatal("schedreal", 0, "%s needs a value\n%s", argv[optind - 1], usage_line);
+            fatal("schedreal", 0, "unknown option: %s\n%s", argv[optind - 1], usage_line);
         }
     }
     if (optind < argc)
         o->file = argv[optind++];
     if (optind < argc)
-        fail(nullptr, "one task list at most, not also %s\n%s", argv[optind], usage_line);
+        fatal("schedreal", 0, "one task list at most, not also %s\n%s", argv[optind], usage_line);
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        fail(nullptr, "sched_getaffinity: %s", strerror(errno));
-    if (o->cpu < 0)
-        o->cpu = sched_getcpu();
-    if (o->cpu < 0 || !CPU_ISSET(static_cast<int>(o->cpu), &allowed))
-        fail(nullptr, "--cpu %ld: not a processor that schedreal may run on", o->cpu);
+        fatal("schedreal", errno, "sched_getaffinity");
+    if (o->cpus.empty()) {
+        int cpu = sched_getcpu();
+        if (cpu < 0)
+            fatal("schedreal", errno, "sched_getcpu");
+        o->cpus.push_back(cpu);
+        return;
+    }
+    std::vector<int> may;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            may.push_back(cpu);
+    for (int cpu : o->cpus)
+        if (!CPU_ISSET(cpu, &allowed))
+            fatal("schedreal", 0,
+                  "--cpus %s: %d is not a processor that schedreal may run on (those are %s)",
+                  cpus_text, cpu, cpu_list_text(may).c_str());
 }
 
 // Where the kernel shows the base slice of its fair scheduler (under cfs, the minimum
@@ -557,8 +636,8 @@ static void print_fair_scheduler(trace_out *out, const options &o) {
 
 // The "# " line that opens the trace: how the run was made.
 static void print_heading(trace_out *out, const options &o, const real_run &run) {
-    trace_printf(out, "# schedreal: policy %s, unit %ld us, cpu %ld", o.policy->name, o.unit_us,
-                 o.cpu);
+    trace_printf(out, "# schedreal: policy %s, unit %ld us, %s %s", o.policy->name, o.unit_us,
+                 o.cpus.size() > 1 ? "cpus" : "cpu", cpu_list_text(o.cpus).c_str());
     if (run.rr_slice_ns > 0) {
         int64_t us = run.rr_slice_ns / 1000;
         if (us % o.unit_us == 0)
@@ -607,7 +686,7 @@ int main(int argc, char **argv) {
     share_memory(&run);
     start_tasks(&run, unit_ns);
     place_tasks(&run, o);
-    keep_off(o.cpu);
+    keep_off(o.cpus);
     release_tasks(&run);
     wait_for_tasks(&run, &stops);
 
@@ -617,7 +696,8 @@ int main(int argc, char **argv) {
     print_heading(&out, o, run);
     end_run(&run);
     trace_figures figures;
-    std::vector<real_line> lines = make_trace(run.tasks, measured, unit_ns, &figures);
+    std::vector<real_line> lines =
+        make_trace(run.tasks, measured, unit_ns, o.cpus.size() > 1, &figures);
     print_trace(&out, run.tasks, measured, unit_ns, lines, figures);
     if (!trace_flush(&out))
         fatal("schedreal", out.error, "stdout");

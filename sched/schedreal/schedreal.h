@@ -29,12 +29,13 @@ struct real_task {
     int rt_priority; // fifo, rr: the kernel's real-time priority that the priority maps to
 };
 
-// One stretch in which a task ran, in nanoseconds from the start of the run. Written by the
-// task's own process into memory that it shares with schedreal.
+// One stretch in which a task ran, on one processor, in nanoseconds from the start of the run.
+// Written by the task's own process into memory that it shares with schedreal.
 struct stretch {
     int64_t start_ns;
     int64_t end_ns;
     int64_t io_after; // 1: the task left for I/O at the end of it
+    int64_t cpu;      // the processor it ran on
 };
 
 // What a task's process has recorded, in the shared memory; its stretches follow all the
@@ -73,25 +74,30 @@ struct real_line {
     line_kind kind;
     size_t task;   // index in the task list (not for LINE_IDLE)
     int64_t value; // length of a run, of an I/O or of an idle stretch
+    int cpu;       // the processor of a run
 };
 
 struct trace_figures {
     int64_t end; // when the last task finished
     int64_t average_waiting;
     int64_t average_turnaround;
+    bool several;       // the run had several processors
+    int64_t migrations; // several: how often a task's slice is on another processor than its last
 };
 
 // Turns what the tasks recorded into the lines of the trace in time order, with the end and the
-// averages: every time rounded to the nearest unit, two stretches less than half a unit apart
-// made to meet in the middle, stretches that round to nothing left out (but for a task's last
-// when it has no other), a task's stretches that touch after rounding joined, and the time that
-// no task had the processor as idle stretches.
+// averages: every time rounded to the nearest unit, two stretches on one processor less than half
+// a unit apart made to meet in the middle, stretches that round to nothing left out (but for a
+// task's last when it has no other), a task's stretches that touch on one processor after
+// rounding joined. On one processor the time that no task had it shows as idle stretches; on
+// several (several true) there is no idle line, and the migrations are counted.
 std::vector<real_line> make_trace(const std::vector<real_task> &tasks,
                                   const std::vector<measured_task> &measured, int64_t unit_ns,
-                                  trace_figures *figures);
+                                  bool several, trace_figures *figures);
 
-// Writes a "# " line for every task whose record was too small, then the lines, the end line
-// and the two averages, through the lab's trace writer.
+// Writes, on several processors, the "# migrations: N" line; a "# " line for every task whose
+// record was too small; then the lines (a run's processor after it on several), the end line and
+// the two averages, through the lab's trace writer.
 void print_trace(trace_out *out, const std::vector<real_task> &tasks,
                  const std::vector<measured_task> &measured, int64_t unit_ns,
                  const std::vector<real_line> &lines, const trace_figures &figures);

@@ -18,12 +18,14 @@
 #include <linux/capability.h>
 #include <map>
 #include <random>
+#include <set>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -33,9 +35,9 @@ using namespace demo_test;
 // ---- The trace maker, on schedules made up in whole units ----
 
 std::string printed(const std::vector<real_task> &tasks, const std::vector<measured_task> &m,
-                    int64_t unit_ns) {
+                    int64_t unit_ns, bool several = false) {
     trace_figures f;
-    std::vector<real_line> lines = make_trace(tasks, m, unit_ns, &f);
+    std::vector<real_line> lines = make_trace(tasks, m, unit_ns, several, &f);
     temp_dir d;
     int fd = open(d.file("trace").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     EXPECT_GE(fd, 0) << strerror(errno);
@@ -60,14 +62,20 @@ real_task task(const char *name, int arrival, int length, int every = 0, int tim
     return {name, arrival, length, 0, every, time, 0};
 }
 
-measured_task measured(std::vector<stretch> stretches) {
+// A stretch as a test writes it: on processor 0 unless it says otherwise.
+struct span {
+    int64_t start_ns, end_ns, io_after;
+    int64_t cpu = 0;
+};
+
+measured_task measured(const std::vector<span> &spans) {
     measured_task m{};
-    m.record.recorded = static_cast<int64_t>(stretches.size());
-    for (const stretch &s : stretches) {
+    m.record.recorded = static_cast<int64_t>(spans.size());
+    for (const span &s : spans) {
         m.record.end_ns = s.end_ns;
         m.record.io_count += s.io_after;
+        m.stretches.push_back({s.start_ns, s.end_ns, s.io_after, s.cpu});
     }
-    m.stretches = std::move(stretches);
     return m;
 }
 
@@ -142,7 +150,7 @@ std::vector<measured_task> measure(const std::vector<real_task> &tasks,
                                     static_cast<double>(unit));
     };
     const int64_t gap = gap_ns(unit);
-    std::vector<std::vector<stretch>> per(tasks.size());
+    std::vector<std::vector<span>> per(tasks.size());
     int zeros_here = 0;
     for (size_t k = 0; k < slices.size(); ++k) {
         const unit_slice &s = slices[k];
@@ -159,7 +167,7 @@ std::vector<measured_task> measure(const std::vector<real_task> &tasks,
         // before: right only if both ends are taken to the middle of the pause.
         if (k > 0 && slices[k - 1].end == s.start && slices[k - 1].task != s.task &&
             slices[k - 1].end > slices[k - 1].start && pick_half(rng)) {
-            stretch &before = per[slices[k - 1].task].back();
+            span &before = per[slices[k - 1].task].back();
             before.end_ns = s.start * unit + unit / 2 - gap / 2;
             start = s.start * unit + unit / 2 + gap / 4;
         }
@@ -338,6 +346,261 @@ TEST(SchedrealTrace, EdgeCases) {
     }
 }
 
+// ---- The trace maker on several processors ----
+
+// One slice of a made-up schedule on several processors, in units.
+struct cpu_slice {
+    size_t task;
+    int cpu;
+    int64_t start, end;
+    bool io_after;
+};
+
+// Runs tasks on cpus processors: at each instant every free processor takes a random ready task
+// that runs nowhere else for a random slice, or stays idle for a while. A task may so go on
+// from one processor to another at once.
+std::vector<cpu_slice> random_schedule_on(const std::vector<real_task> &tasks, int cpus,
+                                          std::mt19937 &rng) {
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    size_t n = tasks.size();
+    std::vector<int64_t> left(n), since_io(n, 0), ready_at(n);
+    std::vector<bool> done(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        left[i] = tasks[i].length;
+        ready_at[i] = tasks[i].arrival;
+    }
+    std::vector<int64_t> free_at(static_cast<size_t>(cpus), 0);
+    std::vector<cpu_slice> slices;
+    for (int64_t t = 0;; ++t) {
+        if (std::all_of(done.begin(), done.end(), [](bool d) { return d; }))
+            return slices;
+        for (int c = 0; c < cpus; ++c) {
+            while (free_at[static_cast<size_t>(c)] <= t) {
+                std::vector<size_t> ready;
+                for (size_t i = 0; i < n; ++i)
+                    if (!done[i] && ready_at[i] <= t)
+                        ready.push_back(i);
+                if (ready.empty() || pick(0, 9) == 0) {
+                    free_at[static_cast<size_t>(c)] = t + (ready.empty() ? 1 : pick(1, 3));
+                    break;
+                }
+                size_t i = ready[static_cast<size_t>(pick(0, static_cast<int>(ready.size()) - 1))];
+                const real_task &k = tasks[i];
+                int64_t run = std::min<int64_t>(pick(1, 6), left[i]);
+                if (k.io_every > 0)
+                    run = std::min<int64_t>(run, k.io_every - since_io[i]);
+                slices.push_back({i, c, t, t + run, false});
+                free_at[static_cast<size_t>(c)] = t + run;
+                left[i] -= run;
+                since_io[i] += run;
+                if (left[i] == 0) {
+                    done[i] = true;
+                } else if (k.io_every > 0 && since_io[i] == k.io_every) {
+                    slices.back().io_after = true;
+                    since_io[i] = 0;
+                    ready_at[i] = t + run + k.io_time;
+                } else {
+                    ready_at[i] = t + run;
+                }
+            }
+        }
+    }
+}
+
+// What the tasks' processes would record for it: every boundary off the unit by less than half
+// a unit, a task's slice cut by an interruption now and then, and a switch on a processor that
+// straddles the half unit where the task that leaves does not run again within the unit.
+std::vector<measured_task> measure_on(const std::vector<real_task> &tasks,
+                                      const std::vector<cpu_slice> &slices, int64_t unit,
+                                      std::mt19937 &rng) {
+    auto frac = [&rng, unit](double lo, double hi) {
+        return static_cast<int64_t>(std::uniform_real_distribution<double>(lo, hi)(rng) *
+                                    static_cast<double>(unit));
+    };
+    const int64_t gap = gap_ns(unit);
+    std::vector<std::vector<span>> per(tasks.size());
+    std::map<int, size_t> last_on; // processor -> its slice before
+    std::map<int, int> zeros_here; // processor -> tasks of length 0 at this instant
+    for (size_t k = 0; k < slices.size(); ++k) {
+        const cpu_slice &s = slices[k];
+        auto before = last_on.find(s.cpu);
+        bool after_zero = before != last_on.end() && slices[before->second].end == s.start &&
+                          slices[before->second].start == s.start;
+        zeros_here[s.cpu] = after_zero ? zeros_here[s.cpu] : 0;
+        if (s.end == s.start) {
+            ++zeros_here[s.cpu];
+            int64_t at = s.start * unit - unit / 25 + zeros_here[s.cpu] * (unit / 100);
+            per[s.task].push_back({at, at + unit / 200, 0, s.cpu});
+            last_on[s.cpu] = k;
+            continue;
+        }
+        int64_t start = s.start * unit + frac(0.05, 0.15);
+        int64_t end = s.end * unit - frac(0.05, 0.15);
+        if (before != last_on.end()) {
+            const cpu_slice &b = slices[before->second];
+            bool again_soon = false; // the task before runs again within the unit
+            for (const cpu_slice &o : slices)
+                again_soon |= o.task == b.task && o.start > b.start && o.start <= s.start + 1;
+            if (b.end == s.start && b.task != s.task && b.end > b.start && !again_soon &&
+                pick_half(rng)) {
+                span &x = per[b.task].back();
+                x.end_ns = s.start * unit + unit / 2 - gap / 2;
+                start = s.start * unit + unit / 2 + gap / 4;
+            }
+        }
+        int64_t length = s.end - s.start;
+        if (length >= 2 && pick_half(rng)) {
+            int64_t at =
+                (s.start + 1 + static_cast<int64_t>(rng() % static_cast<unsigned>(length - 1))) *
+                unit;
+            int64_t pause = std::min(unit / 3, 2 * gap);
+            per[s.task].push_back({start, at - pause / 2, 0, s.cpu});
+            start = at + pause / 2;
+        }
+        per[s.task].push_back({start, end, s.io_after ? 1 : 0, s.cpu});
+        last_on[s.cpu] = k;
+    }
+    std::vector<measured_task> m;
+    for (const auto &spans : per)
+        m.push_back(measured(spans));
+    return m;
+}
+
+// The trace that the rules give on several processors: a task's slices that follow one another
+// on one processor, touching, with no I/O at the first's end, are one; no idle lines; at one
+// instant I/O first, then arrivals, then who runs, processor by processor; a "# migrations" line
+// counts a task's slices on another processor than its slice before.
+std::string expected_trace_on(const std::vector<real_task> &tasks,
+                              const std::vector<cpu_slice> &slices) {
+    std::vector<cpu_slice> joined;
+    std::map<int, size_t> last_on;
+    for (const cpu_slice &s : slices) {
+        auto before = last_on.find(s.cpu);
+        if (before != last_on.end()) {
+            cpu_slice &b = joined[before->second];
+            if (b.task == s.task && b.end == s.start && !b.io_after && s.end > s.start) {
+                b.end = s.end;
+                b.io_after = s.io_after;
+                continue;
+            }
+        }
+        last_on[s.cpu] = joined.size();
+        joined.push_back(s);
+    }
+    // (time, rank, processor, order) -> line
+    std::map<std::tuple<int64_t, int, int, size_t>, std::string> at;
+    char buf[200];
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        snprintf(buf, sizeof buf, "%d\t%s: arrives\n", tasks[i].arrival, tasks[i].name.c_str());
+        at[{tasks[i].arrival, 1, -1, i}] = buf;
+    }
+    std::vector<int64_t> ended(tasks.size(), 0), io(tasks.size(), 0);
+    std::vector<int> was_on(tasks.size(), -1);
+    long long migrations = 0;
+    for (size_t k = 0; k < joined.size(); ++k) {
+        const cpu_slice &s = joined[k];
+        const real_task &t = tasks[s.task];
+        snprintf(buf, sizeof buf, "%lld\t%s: %lld cpu %d\n", static_cast<long long>(s.start),
+                 t.name.c_str(), static_cast<long long>(s.end - s.start), s.cpu);
+        at[{s.start, 2, s.cpu, k}] = buf;
+        if (s.io_after) {
+            snprintf(buf, sizeof buf, "%lld\t%s: io %d\n", static_cast<long long>(s.end),
+                     t.name.c_str(), t.io_time);
+            at[{s.end, 0, s.cpu, k}] = buf;
+            ++io[s.task];
+        }
+        ended[s.task] = s.end;
+        migrations += was_on[s.task] >= 0 && was_on[s.task] != s.cpu ? 1 : 0;
+        was_on[s.task] = s.cpu;
+    }
+    snprintf(buf, sizeof buf,
+             "# migrations: %lld (a task's slice on another processor than its slice before)\n",
+             migrations);
+    std::string out = buf;
+    for (const auto &entry : at)
+        out += entry.second;
+    int64_t end = 0, waiting = 0, turnaround = 0;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        int64_t t = ended[i] - tasks[i].arrival;
+        turnaround += t;
+        waiting += t - tasks[i].length - io[i] * tasks[i].io_time;
+        end = std::max(end, ended[i]);
+    }
+    int64_t n = static_cast<int64_t>(tasks.size());
+    snprintf(buf, sizeof buf,
+             "%lld\tend:\n\naverage waiting time = %lld\naverage turn around time = %lld\n",
+             static_cast<long long>(end), static_cast<long long>(waiting / n),
+             static_cast<long long>(turnaround / n));
+    return out + buf;
+}
+
+TEST(SchedrealTrace, ReproducesRandomSchedulesOnSeveralProcessors) {
+    std::mt19937 rng(20261217);
+    const int64_t units[] = {1000000, 250000, 100000000};
+    for (int round = 0; round < 600; ++round) {
+        std::vector<real_task> tasks;
+        int n = 1 + static_cast<int>(rng() % 6);
+        for (int i = 0; i < n; ++i) {
+            char name[16];
+            snprintf(name, sizeof name, "T%d", i + 1);
+            int length = rng() % 6 == 0 ? 0 : static_cast<int>(rng() % 30) + 1;
+            int every = rng() % 2 == 0 ? 0 : static_cast<int>(rng() % 8) + 1;
+            tasks.push_back({name, static_cast<int>(rng() % 20), length, 0, every,
+                             static_cast<int>(rng() % 7), 0});
+        }
+        int64_t unit = units[round % 3];
+        int cpus = 2 + round % 3;
+        std::vector<cpu_slice> slices = random_schedule_on(tasks, cpus, rng);
+        std::vector<measured_task> m = measure_on(tasks, slices, unit, rng);
+        std::string trace = printed(tasks, m, unit, true);
+        ASSERT_EQ(trace, expected_trace_on(tasks, slices)) << "round " << round;
+    }
+}
+
+// On several processors: the cases that the random schedules do not make.
+TEST(SchedrealTrace, EdgeCasesOnSeveralProcessors) {
+    const int64_t ms = 1000000;
+    const struct {
+        const char *what;
+        std::vector<real_task> tasks;
+        std::vector<measured_task> measured;
+        std::string trace;
+    } cases[] = {
+        {"two at once, idle time on both: no idle line; at one instant processor by processor",
+         {task("A", 0, 5), task("B", 0, 3)},
+         {measured({{2 * ms, 7 * ms, 0, 1}}), measured({{2 * ms + 100000, 5 * ms, 0, 0}})},
+         "# migrations: 0 (a task's slice on another processor than its slice before)\n"
+         "0\tA: arrives\n0\tB: arrives\n2\tB: 3 cpu 0\n2\tA: 5 cpu 1\n7\tend:\n\n"
+         "average waiting time = 2\naverage turn around time = 6\n"},
+        {"a task moved at once: its stretches touch but are two slices, one migration each way",
+         {task("A", 0, 9)},
+         {measured({{0, 4 * ms + 20000, 0, 0},
+                    {4 * ms + 30000, 7 * ms, 0, 1},
+                    {7 * ms + 10000, 9 * ms, 0, 0}})},
+         "# migrations: 2 (a task's slice on another processor than its slice before)\n"
+         "0\tA: arrives\n0\tA: 4 cpu 0\n4\tA: 3 cpu 1\n7\tA: 2 cpu 0\n9\tend:\n\n"
+         "average waiting time = 0\naverage turn around time = 9\n"},
+        {"a task is on one processor at a time: its stretch reaches no further than the middle "
+         "of the pause before its next one, wherever that runs",
+         {task("A", 0, 8), task("B", 0, 2), task("W", 0, 4)},
+         {measured({{0, 4 * ms + 300000, 0, 0}, {4 * ms + 350000, 8 * ms, 0, 1}}),
+          measured({{4 * ms + 750000, 7 * ms, 0, 0}}), measured({{0, 4 * ms, 0, 1}})},
+         "# migrations: 1 (a task's slice on another processor than its slice before)\n"
+         "0\tA: arrives\n0\tB: arrives\n0\tW: arrives\n0\tA: 4 cpu 0\n0\tW: 4 cpu 1\n"
+         "4\tA: 4 cpu 1\n5\tB: 2 cpu 0\n8\tend:\n\n"
+         "average waiting time = 1\naverage turn around time = 6\n"},
+        {"back from I/O on another processor; the I/O begins where the task stopped",
+         {task("D", 0, 4, 2, 1)},
+         {measured({{0, 2 * ms + 100000, 1, 1}, {3 * ms + 200000, 5 * ms, 0, 0}})},
+         "# migrations: 1 (a task's slice on another processor than its slice before)\n"
+         "0\tD: arrives\n0\tD: 2 cpu 1\n2\tD: io 1\n3\tD: 2 cpu 0\n5\tend:\n\n"
+         "average waiting time = 0\naverage turn around time = 5\n"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(printed(c.tasks, c.measured, ms, true), c.trace) << c.what;
+    }
+}
+
 // ---- Real runs ----
 
 struct list_task {
@@ -360,6 +623,7 @@ struct read_line {
     enum { ARRIVES, RUN, IO, IDLE } kind;
     std::string task;
     long long value;
+    int cpu = -1; // a run's " cpu K"
 };
 struct read_trace {
     std::vector<std::string> comments;
@@ -401,6 +665,9 @@ read_trace parse_trace(const std::string &out) {
         } else if (sscanf(rest.c_str(), "%lld%n", &value, &used) == 1 && used == (int)rest.size() &&
                    value >= 0) {
             t.lines.push_back({time, read_line::RUN, name, value});
+        } else if (int cpu = -1; sscanf(rest.c_str(), "%lld cpu %d%n", &value, &cpu, &used) == 2 &&
+                                 used == (int)rest.size() && value >= 0 && cpu >= 0) {
+            t.lines.push_back({time, read_line::RUN, name, value, cpu});
         } else {
             ADD_FAILURE() << "not a trace line: " << l;
             return t;
@@ -445,6 +712,7 @@ std::map<std::string, task_view> check_trace(const read_trace &t,
             ++seen[l.task].ios;
             continue;
         }
+        EXPECT_EQ(l.cpu, -1) << "a run on one processor names none, at " << l.time;
         EXPECT_EQ(l.time, clock) << "a hole or an overlap before the line at " << l.time;
         clock = l.time + l.value;
         if (l.kind == read_line::IDLE) {
@@ -519,6 +787,13 @@ std::vector<pid_t> children_of(pid_t parent) {
     return found;
 }
 
+// Whether the process has ended (and waits to be reaped), or is gone.
+bool has_ended(pid_t pid) {
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
+}
+
 void expect_no_process_left() {
     std::vector<pid_t> left;
     pid_t pid;
@@ -559,16 +834,10 @@ struct timed_run {
     std::map<std::string, task_view> seen;
 };
 
-// Runs the tasks with these options, one timed run at a time, and checks what holds for every
-// run: no process left behind, a clean exit, a trace that schedview reads, one heading line that
-// begins with heading, and check_trace. Skips the test where the machine does not give the run
-// the right it needs (nice values below 0, the real-time policies). The caller returns when the
-// test is skipped or has failed fatally.
-void run_timed(const std::vector<std::string> &args, const std::vector<list_task> &tasks,
-               const std::string &heading, timed_run *run) {
-    adopt_orphans();
-    one_run_at_a_time turn;
-    run->r = schedreal(args, list_text(tasks));
+// Checks what holds for every run: no process left behind, a clean exit with nothing on standard
+// error, and a trace in the forms above. Skips the test where the machine does not give the run
+// the right it needs (nice values below 0, the real-time policies).
+void check_run(timed_run *run) {
     const run_result &r = run->r;
     expect_no_process_left();
     if (r.exited && r.exit_code == 1 && r.err.find("needs the right") != std::string::npos)
@@ -576,6 +845,21 @@ void run_timed(const std::vector<std::string> &args, const std::vector<list_task
     ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << "\n" << r.err;
     EXPECT_EQ(r.err, "");
     run->t = parse_trace(r.out);
+}
+
+// Runs the tasks on one processor with these options, one timed run at a time, and checks what
+// holds for every such run: check_run, a trace that schedview reads, one heading line that
+// begins with heading, and check_trace. The caller returns when the test is skipped or has
+// failed fatally.
+void run_timed(const std::vector<std::string> &args, const std::vector<list_task> &tasks,
+               const std::string &heading, timed_run *run) {
+    adopt_orphans();
+    one_run_at_a_time turn;
+    run->r = schedreal(args, list_text(tasks));
+    check_run(run);
+    if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure())
+        return;
+    const run_result &r = run->r;
     expect_schedview_reads(r.out);
     ASSERT_EQ(run->t.comments.size(), 1u);
     EXPECT_EQ(run->t.comments[0].rfind(heading, 0), 0u) << run->t.comments[0];
@@ -678,6 +962,281 @@ TEST(SchedrealRun, RoundRobinTakesTurnsOfTheKernelsSlice) {
         EXPECT_NEAR(u.ran, want, 3 + want / 10);
         left[u.task] -= u.ran;
     }
+}
+
+// ---- Real runs on several processors ----
+
+// The processors that this test may run on, in increasing order.
+std::vector<int> allowed_cpus() {
+    cpu_set_t set;
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                cpus.push_back(cpu);
+    return cpus;
+}
+
+std::string cpu_text(const std::vector<int> &cpus) {
+    std::string text;
+    for (int cpu : cpus) {
+        if (!text.empty())
+            text += ',';
+        text += std::to_string(cpu);
+    }
+    return text;
+}
+
+// Checks what holds for every run on the processors cpus, notes each task's figures in
+// run->seen and returns the processors that ran a task: a heading that begins with heading and
+// a migrations line; lines in time order, no idle lines, every run on one of the processors; on
+// each processor one run at a time (a stretch that went on past a change of processor would
+// overlap the next run there), and each task on one processor at a time; a task's runs after its
+// arrival and after each of its I/O; its processor time within some percent of its length; its
+// I/O; the end and the averages that the trace itself gives; the migrations that its runs show.
+std::set<int> check_several(timed_run *run, const std::vector<list_task> &tasks,
+                            const std::vector<int> &cpus, const std::string &heading) {
+    const read_trace &t = run->t;
+    std::map<std::string, task_view> &seen = run->seen;
+    std::set<int> used;
+    EXPECT_EQ(t.comments.size(), 2u);
+    if (t.comments.size() != 2u)
+        return used;
+    EXPECT_EQ(t.comments[0].rfind(heading, 0), 0u) << t.comments[0];
+    long long migrations = -1;
+    int consumed = 0;
+    EXPECT_EQ(sscanf(t.comments[1].c_str(),
+                     "# migrations: %lld (a task's slice on another processor than its slice "
+                     "before)%n",
+                     &migrations, &consumed),
+              1);
+    EXPECT_EQ(consumed, static_cast<int>(t.comments[1].size())) << t.comments[1];
+    std::map<std::string, long long> arrived, back_from_io;
+    std::map<std::string, int> was_on;
+    std::map<int, long long> free_at; // processor -> end of its last run
+    long long last_time = 0, end = 0, moves = 0;
+    for (const read_line &l : t.lines) {
+        EXPECT_GE(l.time, last_time) << "lines out of time order at " << l.time;
+        last_time = l.time;
+        EXPECT_NE(l.kind, read_line::IDLE) << "an idle line at " << l.time;
+        if (l.kind == read_line::ARRIVES) {
+            arrived[l.task] = l.time;
+        } else if (l.kind == read_line::IO) {
+            EXPECT_GE(l.time, seen[l.task].end) << l.task << " leaves for I/O before it stops";
+            back_from_io[l.task] = l.time + l.value;
+            ++seen[l.task].ios;
+        } else if (l.kind == read_line::RUN) {
+            EXPECT_NE(std::find(cpus.begin(), cpus.end(), l.cpu), cpus.end())
+                << l.task << " at " << l.time << " on processor " << l.cpu;
+            EXPECT_TRUE(arrived.count(l.task)) << l.task << " runs before it arrives";
+            if (back_from_io.count(l.task)) {
+                EXPECT_GE(l.time, back_from_io[l.task]) << l.task << " runs during its I/O";
+            }
+            task_view &v = seen[l.task];
+            EXPECT_GE(l.time, v.end) << l.task << " runs on two processors at " << l.time;
+            used.insert(l.cpu);
+            if (l.value > 0) {
+                EXPECT_GE(l.time, free_at[l.cpu])
+                    << "two runs at once on processor " << l.cpu << " at " << l.time;
+                free_at[l.cpu] = l.time + l.value;
+            }
+            auto before = was_on.find(l.task);
+            moves += before != was_on.end() && before->second != l.cpu ? 1 : 0;
+            was_on[l.task] = l.cpu;
+            v.ran += l.value;
+            v.end = l.time + l.value;
+            ++v.stretches;
+            end = std::max(end, v.end);
+        }
+    }
+    EXPECT_EQ(t.end, end) << "the end line is the end of the last run";
+    EXPECT_EQ(migrations, moves);
+    long long waiting = 0, turnaround = 0;
+    for (const list_task &k : tasks) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(arrived.count(k.name), 1u);
+        EXPECT_EQ(arrived[k.name], k.arrival);
+        const task_view &v = seen[k.name];
+        EXPECT_GE(v.stretches, 1);
+        // Twice the margin of the runs on one processor: a busy machine cuts a task into many
+        // short stretches, and the rounding of each may take or add half a unit.
+        double allowed = 0.1 * k.length + 4 + 4 * std::sqrt(static_cast<double>(v.stretches));
+        EXPECT_LE(std::fabs(static_cast<double>(v.ran - k.length)), allowed)
+            << "ran " << v.ran << " of " << k.length << " in " << v.stretches << " stretches";
+        long long ios = k.every > 0 && k.length > 0 ? (k.length - 1) / k.every : 0;
+        EXPECT_EQ(v.ios, ios);
+        turnaround += v.end - k.arrival;
+        waiting += v.end - k.arrival - k.length - ios * k.time;
+    }
+    long long n = static_cast<long long>(tasks.size());
+    EXPECT_EQ(t.waiting, waiting / n);
+    EXPECT_EQ(t.turnaround, turnaround / n);
+    return used;
+}
+
+// The first two processors that the test may use; skips the test on a machine that lets it use
+// fewer.
+void two_cpus(std::vector<int> *cpus) {
+    *cpus = allowed_cpus();
+    if (cpus->size() < 2)
+        GTEST_SKIP() << "this test runs on two processors; this machine lets it use "
+                     << cpus->size();
+    cpus->resize(2);
+}
+
+// The README's workload under real-time round robin on two processors: the real-time scheduler
+// gives each processor a task as long as there are tasks ready, so both run; A and B, of the
+// higher priority, start at once, one on each, and C waits until one of them has ended.
+TEST(SchedrealRun, RoundRobinOnTwoProcessors) {
+    std::vector<int> cpus;
+    two_cpus(&cpus);
+    if (IsSkipped())
+        return;
+    const std::vector<list_task> tasks = {{"A", 0, 200, 0, 0, 0},
+                                          {"B", 0, 200, 0, 0, 0},
+                                          {"C", 0, 200, 5, 0, 0},
+                                          {"D", 250, 40, 0, 10, 20}};
+    adopt_orphans();
+    timed_run run;
+    {
+        one_run_at_a_time turn;
+        run.r = schedreal({"-p", "rr", "--cpus", cpu_text(cpus)}, list_text(tasks));
+    }
+    check_run(&run);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    SCOPED_TRACE(run.r.out);
+    std::set<int> used = check_several(
+        &run, tasks, cpus, "# schedreal: policy rr, unit 1000 us, cpus " + cpu_text(cpus));
+    EXPECT_EQ(used.size(), 2u) << "a task on each processor";
+    std::map<std::string, const read_line *> first;
+    for (const read_line &l : run.t.lines)
+        if (l.kind == read_line::RUN && !first.count(l.task))
+            first[l.task] = &l;
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_LE(first["A"]->time, 50); // (later if another real-time program had the processor)
+    EXPECT_LE(first["B"]->time, 50);
+    EXPECT_NE(first["A"]->cpu, first["B"]->cpu);
+    long long one_ended = std::min(run.seen["A"].end, run.seen["B"].end);
+    EXPECT_GE(first["C"]->time, one_ended - 10) << "C runs before A or B has ended";
+}
+
+// The README's workload on the first two processors that the test may use, in units of a tenth
+// of a millisecond so that a task is many units long beside the few that rounding moves: the
+// kernel spreads the tasks over both and moves them between the two.
+TEST(SchedrealRun, TwoProcessorsShareTheTasks) {
+    std::vector<int> cpus;
+    two_cpus(&cpus);
+    if (IsSkipped())
+        return;
+    const std::vector<list_task> tasks = {{"A", 0, 2000, 0, 0, 0},
+                                          {"B", 0, 2000, 0, 0, 0},
+                                          {"C", 0, 2000, 5, 0, 0},
+                                          {"D", 2500, 400, 0, 100, 200}};
+    adopt_orphans();
+    timed_run run;
+    {
+        one_run_at_a_time turn;
+        run.r = schedreal({"--unit", "100", "--cpus", cpu_text(cpus)}, list_text(tasks));
+    }
+    check_run(&run);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    SCOPED_TRACE(run.r.out);
+    std::set<int> used = check_several(
+        &run, tasks, cpus, "# schedreal: policy other, unit 100 us, cpus " + cpu_text(cpus));
+    // The kernel balances the whole machine's load: when other work keeps one processor busy,
+    // it may leave the tasks on the other.
+    if (used.size() < 2 && !HasFailure())
+        GTEST_SKIP() << "the kernel kept the tasks on one processor: the other was busy\n"
+                     << run.r.out;
+}
+
+// While in scope, the calling thread runs under the real-time fifo policy at priority 2, above a
+// run's tasks of one priority (1), so that it acts on time however busy the machine is; nothing
+// changes where the right is missing.
+struct above_the_tasks {
+    bool raised = false;
+    above_the_tasks() {
+        sched_param p{};
+        p.sched_priority = 2;
+        raised = sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &p) == 0;
+    }
+    ~above_the_tasks() {
+        sched_param p{};
+        if (raised)
+            sched_setscheduler(0, SCHED_OTHER, &p);
+    }
+    above_the_tasks(const above_the_tasks &) = delete;
+    above_the_tasks &operator=(const above_the_tasks &) = delete;
+};
+
+// The test moves a running task from one processor to the other and back: each move ends a
+// stretch, though the task does not stop long enough for a pause to show (a move takes a few
+// microseconds). The task is real-time, so that nothing else takes its processor from it and
+// cuts its stretches where the test moves it; the test, of a higher real-time priority still,
+// makes its moves while the task runs.
+TEST(SchedrealRun, AStretchEndsWhereTheProcessorChanges) {
+    std::vector<int> cpus;
+    two_cpus(&cpus);
+    if (IsSkipped())
+        return;
+    const std::vector<list_task> tasks = {{"M", 0, 2000, 0, 0, 0}};
+    adopt_orphans();
+    timed_run run;
+    {
+        one_run_at_a_time turn;
+        child_process c =
+            start_program({bin_path("schedreal"), "-p", "fifo", "--cpus", cpu_text(cpus)});
+        std::string list = list_text(tasks);
+        if (c.pid > 0 && write(c.in_fd, list.data(), list.size()) == (ssize_t)list.size()) {
+            close(c.in_fd);
+            c.in_fd = -1;
+        }
+        std::vector<pid_t> children;
+        for (int tries = 0; tries < 500 && children.size() != 1 && !has_ended(c.pid); ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            children = children_of(c.pid);
+        }
+        {
+            above_the_tasks first;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200)); // past the start
+            // (a run that is refused ends its process: then there is nothing to move)
+            for (int move = 0; move < 6 && children.size() == 1; ++move) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpus[static_cast<size_t>(move % 2)], &one);
+                if (sched_setaffinity(children[0], sizeof one, &one) != 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            }
+        }
+        run.r = finish_program(c, "", 60);
+    }
+    check_run(&run);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    SCOPED_TRACE(run.r.out);
+    std::set<int> used = check_several(
+        &run, tasks, cpus, "# schedreal: policy fifo, unit 1000 us, cpus " + cpu_text(cpus));
+    EXPECT_EQ(used.size(), 2u);
+    // Six moves from one processor to the other (the first may find it there already): five
+    // changes at least, and a slice between each two.
+    long long migrations = -1;
+    ASSERT_EQ(sscanf(run.t.comments[1].c_str(), "# migrations: %lld", &migrations), 1);
+    EXPECT_GE(migrations, 5);
+}
+
+// On one processor named with --cpus the trace is the one-processor trace: no processor after a
+// run, idle lines, no migrations line.
+TEST(SchedrealRun, OneProcessorNamedWithCpusGivesTheOneProcessorTrace) {
+    std::vector<int> cpus = allowed_cpus();
+    ASSERT_FALSE(cpus.empty());
+    int cpu = cpus.back();
+    const std::vector<list_task> tasks = {{"A", 0, 60, 0, 0, 0}, {"B", 20, 40, 0, 10, 5}};
+    timed_run run;
+    run_timed({"--cpus", std::to_string(cpu)}, tasks,
+              "# schedreal: policy other, unit 1000 us, cpu " + std::to_string(cpu), &run);
 }
 
 // ---- Runs that end early: nothing is left behind ----
@@ -833,6 +1392,9 @@ TEST(Schedreal, RefusesBadListsAndOptions) {
     const std::string want = "want \"n <arrival> <name> <length> <priority>\" with numbers that "
                              "fit an int\n";
     const std::string freq = "want two numbers after the priority (FREQ TIME) or none\n";
+    const std::vector<int> cpus = allowed_cpus();
+    ASSERT_FALSE(cpus.empty());
+    const std::string first = std::to_string(cpus[0]), may = cpu_text(cpus);
     const struct {
         std::vector<std::string> args;
         std::string input, err;
@@ -871,11 +1433,21 @@ TEST(Schedreal, RefusesBadListsAndOptions) {
          "",
          "schedreal: --unit 1000001: want microseconds from 100 to 1000000\n",
          true},
-        {{"--cpu", "x"}, "", "schedreal: --cpu x: want a processor number\n", true},
-        {{"--cpu", "1023"},
+        // A processor that no machine of this size has, beside one that it has; the message
+        // names those that schedreal may run on.
+        {{"--cpus", first + ",1023"},
          "",
-         "schedreal: --cpu 1023: not a processor that schedreal may run on\n",
+         "schedreal: --cpus " + first +
+             ",1023: 1023 is not a processor that schedreal may run "
+             "on (those are " +
+             may + ")\n",
          false},
+        {{"-c", "1023"},
+         "",
+         "schedreal: --cpus 1023: 1023 is not a processor that schedreal may run on (those are " +
+             may + ")\n",
+         false},
+        {{"--cpus"}, "", "schedreal: --cpus needs a value\n", true},
         {{"--unit"}, "", "schedreal: --unit needs a value\n", true},
         {{"-x"}, "", "schedreal: unknown option: -x\n", true},
         {{"a", "b"}, "", "schedreal: one task list at most, not also b\n", true},
@@ -890,6 +1462,50 @@ TEST(Schedreal, RefusesBadListsAndOptions) {
         EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err + (c.usage ? usage : ""));
+    }
+    // A list not in the form (--cpu, short for --cpus, too), with the usage line after it.
+    for (const char *list : {"x", "", "0,", ",0", "0,,1", "-1", "+1", "0-1", " 0", "0 1", "0;1",
+                             "1024", "99999999999999999999"}) {
+        for (const char *option : {"--cpus", "--cpu", "-c"}) {
+            run_result r = schedreal({option, list}, "n 0 A 1 0\n");
+            SCOPED_TRACE(std::string(option) + " '" + list + "'");
+            EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(
+                r.err,
+                "schedreal: --cpus " + std::string(list) +
+                    ": want processor numbers from 0 to 1023 with commas between, like 0,1\n" +
+                    usage);
+        }
+    }
+}
+
+// A processor that the machine has but that schedreal may not run on (its affinity, as taskset
+// or a container's cpuset would set it) is refused like one the machine lacks.
+TEST(Schedreal, RefusesAProcessorItMayNotRunOn) {
+    std::vector<int> cpus = allowed_cpus();
+    if (cpus.size() < 2)
+        GTEST_SKIP() << "this test needs two processors to choose from; this machine lets it use "
+                     << cpus.size();
+    std::string help = schedreal({"--help"}).out;
+    std::string usage = help.substr(0, help.find('\n') + 1);
+    one_cpu pin; // the test and what it starts may run on the first one only
+    ASSERT_TRUE(pin.pinned);
+    std::string first = std::to_string(cpus[0]), second = std::to_string(cpus[1]);
+    const struct {
+        std::string list, err;
+    } cases[] = {
+        {second, "schedreal: --cpus " + second + ": " + second +
+                     " is not a processor that schedreal may run on (those are " + first + ")\n"},
+        {first + "," + second, "schedreal: --cpus " + first + "," + second + ": " + second +
+                                   " is not a processor that schedreal may run on (those are " +
+                                   first + ")\n"},
+    };
+    for (const auto &c : cases) {
+        run_result r = schedreal({"--cpus", c.list}, "n 0 A 1 0\n");
+        EXPECT_TRUE(r.exited && r.exit_code == 1) << describe(r);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
     }
 }
 
