@@ -4,9 +4,13 @@
 # memory (with --svg, so both pictures are made). The time per line should stay close to flat and
 # the memory should not grow with the number of slices.
 # Then many tasks for many rounds (5,000 tasks x 1,000 rounds, 5,000,000 slices): the picture
-# has one bar per task and pixel at most, so the SVG stays a few MB and the memory tens of MB.
-# Last, a trace of schedsim's textbook mode, where tasks arrive over time and leave for I/O: its
+# has one bar per task and pixel at most, and rows for the first 1,000 tasks only, so the SVG
+# stays under a MB and the memory tens of MB.
+# Then a trace of schedsim's textbook mode, where tasks arrive over time and leave for I/O: its
 # time per line should stay close to the plain trace's.
+# Last, the size of the picture of a trace with very many tasks: an MLFQ trace of 1,000,001
+# lines, 499,998 tasks that arrive one after another. The picture draws at most 1,000 task rows
+# and 30,000 bars, so that it stays a few hundred KB (all tasks drawn, it took 256 MB).
 # Usage: bench/schedview.sh [build-dir]   (default: the build folder beside this script's folder)
 set -euo pipefail
 build=${1:-$(dirname "$0")/../build}
@@ -59,7 +63,7 @@ for shape in "1000 1000" "5000 1000"; do
     "$sim" < "$tmp/tasks" > "$tmp/trace"
     measure
     svg_k=$(( $(wc -c < "$tmp/run.svg") / 1024 ))
-    bars=$(grep -c '<rect ' "$tmp/run.svg")
+    bars=$(grep -c '</title></rect>' "$tmp/run.svg")
     awk -v n="$tasks" -v r="$rounds" -v v="$view_s" -v w="$wc_s" -v lines="$lines" -v peak="$peak" \
         -v svg="$svg_k" -v bars="$bars" 'BEGIN {
         printf "%8d %7d %10.3f %10.3f %8.1f %8.1f %12d %10d %8d\n", n, r, v, w, (w > 0 ? v / w : 0),
@@ -75,3 +79,14 @@ awk 'BEGIN { for (i = 0; i < 100; i++) printf "n %d T%d 20000 1 20 30\n", 10 * i
 measure
 awk -v v="$view_s" -v w="$wc_s" -v lines="$lines" -v peak="$peak" 'BEGIN {
     printf "%10d %12.3f %10.3f %8.1f %14.1f %12d\n", lines, v, w, (w > 0 ? v / w : 0), v / lines * 1e9, peak }'
+
+echo
+printf '%10s %8s %12s %12s %12s\n' lines tasks schedview "peak KiB" "SVG bytes"
+# Each task arrives as the one before it ends and runs 5 units, within its first quantum; the
+# processor idles only before the first.
+awk 'BEGIN { for (i = 0; i < 499998; i++) printf "n %d T%d 5 1\n", 5 + 5 * i, i }' > "$tmp/tasks"
+"$sim" -a -p mlfq -q 10 < "$tmp/tasks" > "$tmp/trace"
+lines=$(wc -l < "$tmp/trace")
+view_s=$(seconds "$view" --svg "$tmp/run.svg")
+peak=$( { /usr/bin/time -f %M "$view" --svg "$tmp/run.svg" < "$tmp/trace" > /dev/null; } 2>&1 )
+printf '%10d %8d %12.3f %12d %12d\n' "$lines" 499998 "$view_s" "$peak" "$(wc -c < "$tmp/run.svg")"

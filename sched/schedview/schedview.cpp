@@ -4,21 +4,26 @@
 // Reads what schedsim printed (its trace lines "<start>\t<task>: <length>", its end line and its
 // two averages) from standard input, or from the TRACE file named. Prints a timeline, one row per
 // task with a bar where the task ran and blank where it waited, scaled to the terminal's width
-// (COLUMNS when set); then a table of each task's response, turnaround and waiting times and
-// number of slices, their averages, and the end time and averages that schedsim reported.
+// (COLUMNS when set), and a legend; then a table of each task's response, turnaround and waiting
+// times and number of slices (its slice lines), their averages, and the end time and averages
+// that schedsim reported. A column in which a task ran for only a part of its time shows '='.
 // A trace of the textbook mode (schedsim -a) also says when each task arrives
 // ("<time>\t<task>: arrives"), leaves for I/O ("<time>\t<task>: io <length>") and when no task is
 // ready ("<time>\tidle for <length>"): every figure is then measured from the task's arrival, and
 // the rows show its waiting, its I/O and its arrival, with a row for the idle processor.
-// With two or more TRACE files it compares the runs: their timelines one under the other on
-// one time axis (to the longest run's end), each under its file name; one table with a row per
-// run (its end time, the averages of its own table and schedsim's two averages); then each
-// run's table. --tasks FILE names the task list the runs used (read as schedsim reads it, each
-// task under a name of its own): a task that did not finish is marked with what it has left and
-// left out of the averages. With --svg FILE it also writes the timelines and tables as an SVG
+// A run on several processors (schedsim --cpus, schedreal --cpus) names each slice's processor
+// ("... cpu K"), and schedsim's ends with each processor's figures ("cpu K: busy B, warm W"): a
+// row per processor above the tasks' shows which task ran there when, each task drawn with a
+// character of its own, and the table ends with the processors' figures. A trace that contradicts
+// itself is refused with the line where the contradiction shows. With two or more TRACE files it
+// compares the runs: their timelines one under the other on one time axis (to the longest run's
+// end), each under its file name; one table with a row per run (its end time, the averages of its
+// own table and schedsim's two averages); then each run's table. --tasks FILE names the task list
+// the runs used (read as schedsim reads it, each task under a name of its own): a task that did not
+// finish is marked with what it has left and left out of the averages; a task of length 0 that
+// never ran has finished. With --svg FILE it also writes the timelines and tables as an SVG
 // picture; --unicode draws the bars with block characters. A long trace's stretches wait in a
-// temporary file in TMPDIR (or /tmp) until its end time, and so the scale of the picture, is
-// known.
+// temporary file in TMPDIR (or /tmp) until its end time, and so the scale of the picture, is known.
 //
 // Usage: schedview [--unicode] [--svg FILE] [--tasks FILE] [TRACE...]
 // Try:   schedsim < examples/tasks.txt | schedview --svg run.svg   and open run.svg in a
@@ -70,6 +75,8 @@ struct reader {
     long line_number;
     long read; // lines read that are not comments
     reading state;
+    long slices;      // slice lines read
+    size_t cpu_lines; // a run on several processors: their lines after the averages read so far
 };
 
 // The start of every message about a trace line: the file (not for standard input) and the line.
@@ -149,6 +156,9 @@ static void task_leaves_for_io(reader &r, const std::string &name, int64_t time,
     if (time < t.io_until)
         bad_clock(r, "the I/O starts at %lld, before the task's previous I/O ended at %lld", time,
                   t.io_until);
+    if (t.io_start >= 0)
+        bad_clock(r, "the I/O starts at %lld, and the task has not run since its I/O at %lld", time,
+                  t.io_start);
     if (time + length > INT_MAX)
         bad_clock(r, "the I/O at %lld with length %lld ends past 2147483647", time, length);
     if (!add_io(v, found->second, time, length))
@@ -156,6 +166,9 @@ static void task_leaves_for_io(reader &r, const std::string &name, int64_t time,
 }
 
 static void processor_idles(reader &r, int64_t time, int64_t length) {
+    if (r.v->several)
+        fail("%san idle line in a run on several processors, whose slices name them",
+             at_line(r).c_str());
     if (time < r.v->clock)
         bad_clock(r, "the idle stretch starts at %lld, before the previous slice ended at %lld",
                   time, r.v->clock);
@@ -167,12 +180,27 @@ static void processor_idles(reader &r, int64_t time, int64_t length) {
 }
 
 // A slice "<start>\t<task>: <length>", checked against the slices before it and, in a textbook
-// trace, against the task's arrival and I/O.
-static void task_runs(reader &r, const std::string &name, int64_t start, int64_t length) {
+// trace, against the task's arrival and I/O. In a run on several processors (" cpu K" after the
+// length) slices of other processors may run at the same time: a slice is checked against the
+// slices before it on its processor and against its task's own.
+static void task_runs(reader &r, const std::string &name, int64_t start, int64_t length, int cpu) {
     view &v = *r.v;
-    if (start < v.clock)
+    // The first slice says whether the run has several processors; the others say the same.
+    if (r.slices > 0 && (cpu >= 0) != v.several)
+        fail("%sa slice %s \" cpu K\" in a run whose slices %s", at_line(r).c_str(),
+             cpu >= 0 ? "with" : "without", cpu >= 0 ? "have none" : "name their processors");
+    if (cpu >= 0 && v.idle > 0)
+        fail("%sa slice with \" cpu K\" in a run with idle lines, which a run on several "
+             "processors has none of",
+             at_line(r).c_str());
+    v.several = cpu >= 0;
+    int64_t previous = v.clock;
+    if (cpu >= 0)
+        previous =
+            static_cast<size_t>(cpu) < v.cpus.size() ? v.cpus[static_cast<size_t>(cpu)].clock : 0;
+    if (start < previous)
         bad_clock(r, "the slice starts at %lld, before the previous one ended at %lld", start,
-                  v.clock);
+                  previous);
     if (start + length > INT_MAX)
         bad_clock(r, "the slice at %lld with length %lld ends past 2147483647", start, length);
     int64_t i;
@@ -182,14 +210,41 @@ static void task_runs(reader &r, const std::string &name, int64_t start, int64_t
     if (start < t.io_until)
         bad_clock(r, "the slice starts at %lld, before the task's I/O ends at %lld", start,
                   t.io_until);
-    if (!add_slice(v, i, start, length))
+    if (t.slices > 0 && start < t.last_end)
+        bad_clock(r, "the slice starts at %lld, before the task's previous slice ended at %lld",
+                  start, t.last_end);
+    if (!add_slice(v, i, cpu, start, length))
         spool_failed();
+    ++r.slices;
+}
+
+// The end line "<end>\tend:": every slice, idle stretch, arrival and I/O of the run lies before
+// it, and a task that left for I/O ran again after it (it leaves only with work left).
+static void run_ends(reader &r, int64_t end) {
+    view &v = *r.v;
+    if (end < v.clock)
+        bad_clock(r, "the end time %lld comes before the last slice's end at %lld", end, v.clock);
+    for (const view_task &t : v.tasks) {
+        const char *name = t.name.c_str();
+        if (t.arrival > end)
+            fail("%sthe end time %lld comes before %s arrives at %lld", at_line(r).c_str(),
+                 static_cast<long long>(end), name, static_cast<long long>(t.arrival));
+        if (t.io_start >= 0 && t.io_until > end)
+            fail("%sthe end time %lld comes before %s's I/O ends at %lld", at_line(r).c_str(),
+                 static_cast<long long>(end), name, static_cast<long long>(t.io_until));
+        if (t.io_start >= 0)
+            fail("%s%s leaves for I/O at %lld and never runs again, but a task leaves for I/O "
+                 "only with work left",
+                 at_line(r).c_str(), name, static_cast<long long>(t.io_start));
+    }
+    v.end = end;
+    r.state = EMPTY;
 }
 
 // A trace line "<start>\t<task>: <length>" or the end line "<end>\tend:"; in a textbook trace
 // also "<time>\t<task>: arrives", "<time>\t<task>: io <length>" and "<time>\tidle for <length>".
 // Times and lengths are 0 to 2147483647. The task name is any run of non-blank characters, ':'
-// included; " cpu K" after a slice's length (a run on several processors) is read and not used.
+// included; " cpu K" after a slice's length names its processor in a run on several.
 static void read_trace(reader &r, const char *line, size_t n, const trace_line &l,
                        std::string &name) {
     static const char classic[] = "want \"<start><tab><task>: <length>\" or \"<end><tab>end:\"";
@@ -211,11 +266,7 @@ static void read_trace(reader &r, const char *line, size_t n, const trace_line &
         processor_idles(r, l.time, l.value);
         break;
     case TRACE_END:
-        if (l.time < v.clock)
-            bad_clock(r, "the end time %lld comes before the last slice's end at %lld", l.time,
-                      v.clock);
-        v.end = l.time;
-        r.state = EMPTY;
+        run_ends(r, l.time);
         break;
     case TRACE_ARRIVES:
         v.textbook = true;
@@ -226,9 +277,34 @@ static void read_trace(reader &r, const char *line, size_t n, const trace_line &
         task_leaves_for_io(r, name, l.time, l.value);
         break;
     default:
-        task_runs(r, name, l.time, l.value);
+        task_runs(r, name, l.time, l.value, l.cpu);
         break;
     }
+}
+
+// "cpu K: busy B, warm W" after the averages of a run on several processors (schedsim's; a real
+// run's trace has none): one line per processor in order, with the units its slices add up to.
+static void processor_figures(reader &r, const char *line, size_t n, const trace_line &l) {
+    view &v = *r.v;
+    size_t k = r.cpu_lines;
+    if (!v.several || l.kind != TRACE_CPU || has_sign(line, n, l) || l.value > LARGEST ||
+        l.warm > LARGEST || static_cast<size_t>(l.cpu) != k)
+        bad_line(r,
+                 v.several ? ("want \"cpu " + std::to_string(k) + ": busy B, warm W\"").c_str()
+                           : "nothing follows schedsim's averages",
+                 line, n);
+    if (v.cpus.size() <= k)
+        v.cpus.resize(k + 1);
+    view_cpu &c = v.cpus[k];
+    if (l.value != c.ran)
+        fail("%scpu %zu is busy %lld, but its slices add up to %lld", at_line(r).c_str(), k,
+             static_cast<long long>(l.value), static_cast<long long>(c.ran));
+    if (l.warm > l.value)
+        fail("%scpu %zu is warm for %lld units of its %lld busy ones", at_line(r).c_str(), k,
+             static_cast<long long>(l.warm), static_cast<long long>(l.value));
+    c.busy = l.value;
+    c.warm = l.warm;
+    ++r.cpu_lines;
 }
 
 // The averages that close the trace: numbers of either sign up to 2147483647.
@@ -269,14 +345,15 @@ static void read_line(reader &r, const char *line, size_t n, std::string &name) 
         r.state = DONE;
         break;
     case DONE:
-        bad_line(r, "nothing follows schedsim's averages", line, n);
+        processor_figures(r, line, n, l);
+        break;
     }
 }
 
 // Reads one trace from in into v; file names it in messages (null: standard input). An empty
 // trace is what schedsim prints for an empty task list: v.reported stays false.
 static void read_run(view &v, FILE *in, const char *file) {
-    reader r = {&v, file, 0, 0, TRACE};
+    reader r = {&v, file, 0, 0, TRACE, 0, 0};
     char *line = nullptr;
     size_t capacity = 0;
     ssize_t got;
@@ -293,10 +370,13 @@ static void read_run(view &v, FILE *in, const char *file) {
     free(line);
     if (r.read == 0)
         return;
+    std::string where = file == nullptr ? "" : std::string(file) + ": ";
     if (r.state != DONE)
-        fail("%sthe input ends after line %ld, before schedsim's %s",
-             file == nullptr ? "" : (std::string(file) + ": ").c_str(), r.line_number,
+        fail("%sthe input ends after line %ld, before schedsim's %s", where.c_str(), r.line_number,
              r.state == TRACE ? "end line" : "averages");
+    if (r.cpu_lines > 0 && r.cpu_lines < v.cpus.size())
+        fail("%sthe input ends after line %ld, before schedsim's line of cpu %zu", where.c_str(),
+             r.line_number, r.cpu_lines);
     v.reported = true;
 }
 
@@ -391,12 +471,12 @@ static void show_run(const view &v, int width, bool unicode) {
 static void compare_runs(const std::vector<view> &runs, int width, bool unicode) {
     size_t longest = 1, mark = 0;
     int64_t end = 0;
-    bool textbook = false;
+    std::vector<const view *> all;
     for (const view &v : runs) {
         longest = std::max(longest, longest_name(v));
         mark = std::max(mark, longest_mark(v));
         end = std::max(end, v.end);
-        textbook = textbook || v.textbook;
+        all.push_back(&v);
     }
     timeline_layout at = plan_timeline(longest, mark, width, end, true);
     for (const view &v : runs) {
@@ -407,8 +487,7 @@ static void compare_runs(const std::vector<view> &runs, int width, bool unicode)
             spool_failed();
     }
     draw_axis(at, stdout, unicode);
-    if (textbook)
-        draw_legend(at, stdout, unicode);
+    draw_legend(at, all, stdout, unicode);
     putchar('\n');
     put_lines(comparison_table(runs), stdout);
     for (const view &v : runs) {

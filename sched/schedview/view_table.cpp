@@ -31,8 +31,14 @@ std::string padded(const std::string &text, size_t width) {
     return w >= width ? text : text + std::string(width - w, ' ');
 }
 
+std::string cpu_label(size_t cpu) {
+    return "cpu " + std::to_string(cpu);
+}
+
 size_t longest_name(const view &v) {
     size_t longest = v.idle > 0 ? strlen(IDLE_LABEL) : 1;
+    if (!v.cpus.empty())
+        longest = std::max(longest, cpu_label(v.cpus.size() - 1).size());
     for (const view_task &t : v.tasks)
         longest = std::max(longest, display_width(t.name));
     return longest;
@@ -51,22 +57,24 @@ enum column { ARRIVAL, RESPONSE, TURNAROUND, WAITING, IO_TIME, SLICES, LEFT, COL
 static const char *const heads[COLUMNS] = {"arrival", "response", "turnaround", "waiting",
                                            "io",      "slices",   "left"};
 
-// A figure of task t, or -1 when t does not have it (it has not finished, or not run).
+// A figure of task t, or -1 when t does not have it (it has not finished, or not run). A task
+// that finished without a slice had nothing to run: it ended where it arrived.
 static int64_t figure(const view &v, const view_task &t, int c) {
     bool done = finished(v, t);
+    int64_t end = t.slices > 0 ? t.last_end : t.arrival;
     switch (c) {
     case ARRIVAL:
         return t.arrival;
     case RESPONSE:
-        return t.slices > 0 ? t.first_start - t.arrival : -1;
+        return t.slices > 0 ? t.first_start - t.arrival : done ? 0 : -1;
     case TURNAROUND:
-        return done ? t.last_end - t.arrival : -1;
+        return done ? end - t.arrival : -1;
     case WAITING:
-        return done ? t.last_end - t.arrival - t.ran - t.io : -1;
+        return done ? end - t.arrival - t.ran - t.io : -1;
     case IO_TIME:
         return t.io;
-    case SLICES: // a textbook trace may print one stretch as several slices: a run counts once
-        return v.textbook ? t.runs : t.slices;
+    case SLICES: // its slice lines (a real run's stretches)
+        return t.slices;
     default: // what it has left: nothing when it finished
         return done ? 0 : v.lengths ? t.length - t.ran : -1;
     }
@@ -140,6 +148,31 @@ std::vector<std::string> task_table(const view &v) {
                         (all == 1 ? " task" : " tasks") + " did not finish: " +
                         (left_out == 1 ? "it is" : "they are") + " left out of the averages");
     }
+    if (v.several) { // each processor's figures from schedsim's report
+        std::vector<std::string> cpu_lines = processor_table(v);
+        lines.push_back("");
+        lines.insert(lines.end(), cpu_lines.begin(), cpu_lines.end());
+    }
+    return lines;
+}
+
+std::vector<std::string> processor_table(const view &v) {
+    std::vector<std::vector<std::string>> rows = {{"processor", "busy", "warm"}};
+    for (size_t c = 0; c < v.cpus.size(); ++c) { // a real run reports no figures: its slices'
+        const view_cpu &k = v.cpus[c];
+        bool reported = k.busy >= 0;
+        rows.push_back({cpu_label(c), std::to_string(reported ? k.busy : k.ran),
+                        reported ? std::to_string(k.warm) : "-"});
+    }
+    std::vector<size_t> widths(3, 0);
+    for (const auto &row : rows)
+        for (size_t k = 0; k < 3; ++k)
+            widths[k] = std::max(widths[k], row[k].size());
+    std::vector<std::string> lines;
+    for (const auto &row : rows)
+        lines.push_back(padded(row[0], widths[0]) + "  " +
+                        std::string(widths[1] - row[1].size(), ' ') + row[1] + "  " +
+                        std::string(widths[2] - row[2].size(), ' ') + row[2]);
     return lines;
 }
 

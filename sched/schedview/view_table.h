@@ -17,6 +17,8 @@ std::string padded(const std::string &text, size_t width);
 
 // The label of the row that shows when the processor was idle.
 extern const char *const IDLE_LABEL;
+// The label of the row that shows what ran on a processor: "cpu K".
+std::string cpu_label(size_t cpu);
 // The longest row label of a run's picture, in characters, at least 1.
 size_t longest_name(const view &v);
 
@@ -24,9 +26,14 @@ size_t longest_name(const view &v);
 // "never ran"; empty for a task that finished.
 std::string unfinished_mark(const view &v, const view_task &t);
 
-// The table of one run: a heading, a row per task, their averages (over the finished tasks), and
-// a line that says which tasks the averages leave out when some did not finish.
+// The table of one run: a heading, a row per task, their averages (over the finished tasks), a
+// line that says which tasks the averages leave out when some did not finish, and in a run on
+// several processors, after an empty line, the processors' table.
 std::vector<std::string> task_table(const view &v);
+// Each processor's figures as schedsim reported them: the units it ran a task (busy) and, of
+// those, the units it ran one that was warm in its cache; a heading, then a row per processor.
+// A trace without them (a real run's) gives the units of its slices and no warm ones ("-").
+std::vector<std::string> processor_table(const view &v);
 // The end time and the two averages that schedsim itself reported.
 std::string report_line(const view &v);
 // The table that compares runs: two heading lines, then one row per run with its end time, the

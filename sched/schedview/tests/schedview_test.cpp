@@ -78,6 +78,7 @@ TEST(Schedview, WorkedExamplesAtAFixedWidth) {
                   "job3              ########  ############\n"
                   "     +----+----+----+----+----+----+----+\n"
                   "     0    50   100  150  200  250     350\n"
+                  "     # running  = part of the time\n"
                   "\n"
                   "task     response  turnaround  waiting  slices\n"
                   "job1            0         230      130       2\n"
@@ -93,6 +94,7 @@ TEST(Schedview, WorkedExamplesAtAFixedWidth) {
                   "P1       ########################\n"
                   "   +----+----+----+----+----+----+\n"
                   "   0    50   100  150  200     300\n"
+                  "   # running  = part of the time\n"
                   "\n"
                   "task     response  turnaround  waiting  slices\n"
                   "P2              0          30        0       1\n"
@@ -118,15 +120,16 @@ TEST(Schedview, ReadsWhatSchedsimReallyPrints) {
 }
 
 TEST(Schedview, ShortSlicesStillShow) {
-    // At width 20 a column is about 62 units: B's slice of 1 and Z's slice of 0 get one each.
+    // At width 20 a column is about 62 units: B's slice of 1 and Z's slice of 0 get one each, as
+    // '=': each task ran there for only a part of the column's time, as A did.
     run_result r = schedview("0\tA: 1000\n1000\tB: 1\n1001\tZ: 0\n1001\tend:\n\n"
                              "average waiting time = 667\naverage turn around time = 1000\n",
                              {}, "20");
     auto lines = split_lines(r.out);
     ASSERT_GE(lines.size(), 3u) << r.out;
-    EXPECT_EQ(lines[0], "A " + std::string(16, '#'));
-    EXPECT_EQ(lines[1], "B " + std::string(15, ' ') + "#");
-    EXPECT_EQ(lines[2], "Z " + std::string(15, ' ') + "#");
+    EXPECT_EQ(lines[0], "A " + std::string(15, '#') + "=");
+    EXPECT_EQ(lines[1], "B " + std::string(15, ' ') + "=");
+    EXPECT_EQ(lines[2], "Z " + std::string(15, ' ') + "=");
     EXPECT_NE(r.out.find("Z            1001        1001     1001       1\n"), std::string::npos)
         << r.out;
 }
@@ -137,6 +140,8 @@ TEST(Schedview, UnicodeDrawsTheSameBarsWithBlocks) {
     for (char c : ascii) {
         if (c == '#')
             replaced += "\u2588";
+        else if (c == '=')
+            replaced += "\u2584";
         else
             replaced += c;
     }
@@ -233,7 +238,7 @@ TEST(Schedview, SvgHasOneBarPerSlice) {
         EXPECT_EQ(r.out, schedview(*c.trace).out); // the terminal output is unchanged
         std::string svg = read_file(path);
         EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
-        EXPECT_EQ(count(svg, "<rect "), c.slices);
+        EXPECT_EQ(count(svg, "</title></rect>"), c.slices);
         for (const char *name : c.names)
             EXPECT_EQ(count(svg, name), 1u) << name;
         expect_well_formed_svg(path);
@@ -353,7 +358,8 @@ TEST(Schedview, FullStandardOutputIsAnError) {
 }
 
 // Two tasks take turns in slices of 1 for the first half of the run; then A runs alone. The
-// trace has 200,000 slices; the picture still shows exactly that, from a handful of bars.
+// trace has 200,000 slices; the picture still shows exactly that, from a handful of bars: in the
+// first half each task ran for a part of every column's time ('='), in the second A ran all of it.
 TEST(Schedview, LongTracesMergeWhatFallsIntoOneColumn) {
     const int half = 100000;
     std::string trace;
@@ -369,13 +375,13 @@ TEST(Schedview, LongTracesMergeWhatFallsIntoOneColumn) {
     ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
     auto lines = split_lines(r.out);
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "A " + std::string(40, '#'));
-    EXPECT_EQ(lines[1], "B " + std::string(20, '#')); // the first half of 40 columns
+    EXPECT_EQ(lines[0], "A " + std::string(20, '=') + std::string(20, '#'));
+    EXPECT_EQ(lines[1], "B " + std::string(20, '=')); // the first half of 40 columns
     EXPECT_NE(r.out.find("A               0      200000     50000    100000\n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("B               1      100000     50000     50000\n"), std::string::npos)
         << r.out;
-    size_t bars = count(read_file(dir.file("long.svg")), "<rect ");
+    size_t bars = count(read_file(dir.file("long.svg")), "</title></rect>");
     EXPECT_GE(bars, 2u);
     EXPECT_LE(bars, 100u);
 }
@@ -470,10 +476,11 @@ TEST(Schedview, ComparesTwoToFourRuns) {
             std::string timeline, tables;
             for (size_t i = 0; i < n; ++i) {
                 auto drawn = split_lines(schedview(with_end(traces[i], end), {}, "78").out);
-                size_t rows = std::find(drawn.begin(), drawn.end(), "") - drawn.begin() - 2;
+                // Under the rows: the axis, its values and the legend.
+                size_t rows = std::find(drawn.begin(), drawn.end(), "") - drawn.begin() - 3;
                 timeline += files[i] + "\n" + indented(drawn, 0, rows);
                 if (i == n - 1)
-                    timeline += indented(drawn, rows, rows + 2);
+                    timeline += indented(drawn, rows, rows + 3);
                 size_t from = alone[i].find("task "), to = alone[i].find("\nschedsim's report");
                 tables += "\n" + files[i] + "\n" + alone[i].substr(from, to - from);
             }
@@ -547,7 +554,7 @@ TEST(Schedview, SvgStacksTheRuns) {
     run_result r = schedview("", {"--svg", dir.file("both.svg"), fifo, rr});
     ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
     std::string svg = read_file(dir.file("both.svg"));
-    EXPECT_EQ(count(svg, "<rect "), 9u);
+    EXPECT_EQ(count(svg, "</title></rect>"), 9u);
     EXPECT_EQ(count(svg, "font-weight=\"bold\">"), 2u);
     EXPECT_EQ(count(svg, ">" + dir.file("fifo&amp;80") + "</text>"), 1u) << svg;
     EXPECT_EQ(count(svg, ">" + rr + "</text>"), 1u) << svg;
@@ -561,7 +568,8 @@ TEST(Schedview, SvgStacksTheRuns) {
         for (size_t at = svg.find("<rect "); at != std::string::npos;
              at = svg.find("<rect ", at + 1)) {
             size_t close = svg.find("</rect>", at);
-            if (svg.find(std::string("<title>") + job + ":", at) < close) {
+            if (svg.find("/>", at) > svg.find('>', at) &&
+                svg.find(std::string("<title>") + job + ":", at) < close) {
                 size_t fill = svg.find("fill=\"", at) + 6;
                 fills.insert(svg.substr(fill, 7));
             }
@@ -572,7 +580,8 @@ TEST(Schedview, SvgStacksTheRuns) {
 }
 
 // Round robin over 100 tasks for 1000 rounds: each task's slices lie 0.8 pixels apart, so each
-// row of the SVG is one bar over the whole axis, and each timeline row one bar.
+// row of the SVG is one bar over the whole axis, and each timeline row one bar, of '=': each task
+// ran a hundredth of every column's time.
 TEST(Schedview, ManySlicesDrawOneBarPerTaskAndPixel) {
     std::string trace;
     int64_t clock = 0;
@@ -584,10 +593,10 @@ TEST(Schedview, ManySlicesDrawOneBarPerTaskAndPixel) {
     ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
     auto lines = split_lines(r.out);
     ASSERT_GT(lines.size(), 100u);
-    EXPECT_EQ(lines[0], "T0  " + std::string(34, '#'));
-    EXPECT_EQ(lines[99], "T99 " + std::string(34, '#'));
+    EXPECT_EQ(lines[0], "T0  " + std::string(34, '='));
+    EXPECT_EQ(lines[99], "T99 " + std::string(34, '='));
     std::string svg = read_file(dir.file("many.svg"));
-    EXPECT_EQ(count(svg, "<rect "), 100u);
+    EXPECT_EQ(count(svg, "</title></rect>"), 100u);
     EXPECT_EQ(count(svg, "width=\"800.00\""), 100u);
     EXPECT_NE(svg.find("<title>T99: 7920 to 8000000, 1000 slices</title>"), std::string::npos);
 }
@@ -618,26 +627,29 @@ TEST(Schedview, TextbookTraceShowsArrivalsWaitingIoAndIdle) {
                              "C                                                        ##########\n"
                              "(idle)                                         ----------\n";
     expect_output(schedview(textbook, {}, "69"),
-                  rows + "       +----+----+----+----+----+----+----+----+----+----+----+----+\n"
-                         "       0    5    10   15   20   25   30   35   40   45   50   55  60\n"
-                         "       # running  . waiting  ~ I/O  | arrival  - idle\n"
-                         "\n"
-                         "task     arrival  response  turnaround  waiting    io  slices\n"
-                         "A              0         0          40        0    10       2\n"
-                         "B             10        10          20       10     0       1\n"
-                         "C             50         0          10        0     0       1\n"
-                         "average               3.33       23.33     3.33  3.33    1.33\n"
-                         "\n"
-                         "schedsim's report: end 60, average waiting time 3, "
-                         "average turn around time 23\n");
+                  rows +
+                      "       +----+----+----+----+----+----+----+----+----+----+----+----+\n"
+                      "       0    5    10   15   20   25   30   35   40   45   50   55  60\n"
+                      "       # running  = part of the time  . waiting  ~ I/O  | arrival  - idle\n"
+                      "\n"
+                      "task     arrival  response  turnaround  waiting    io  slices\n"
+                      "A              0         0          40        0    10       2\n"
+                      "B             10        10          20       10     0       1\n"
+                      "C             50         0          10        0     0       1\n"
+                      "average               3.33       23.33     3.33  3.33    1.33\n"
+                      "\n"
+                      "schedsim's report: end 60, average waiting time 3, "
+                      "average turn around time 23\n");
     // With --unicode the same rows in block, shade and line characters.
     std::string want;
     for (char c : rows)
         want += c == '#' ? "\u2588" : c == '~' ? "\u2591" : c == '-' ? "\u2500" : std::string(1, c);
     run_result r = schedview(textbook, {"--unicode"}, "69");
     EXPECT_EQ(r.out.substr(0, want.size()), want) << r.out;
-    EXPECT_NE(r.out.find("\u2588 running  . waiting  \u2591 I/O  | arrival  \u2500 idle\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("\u2588 running  \u2584 part of the time  . waiting  \u2591 I/O  | arrival  "
+                   "\u2500 idle\n"),
+        std::string::npos)
         << r.out;
 }
 
@@ -650,7 +662,7 @@ TEST(Schedview, TextbookTaskThatNeverRan) {
                      "B           |.........  never ran\n"
                      "  +---+---+---+---+---+\n"
                      "  0   2   4   6   8  10\n"
-                     "  # running  . waiting  ~ I/O  | arrival  - idle\n"
+                     "  # running  = part of the time  . waiting  ~ I/O  | arrival  - idle\n"
                      "\n"
                      "task     arrival  response  turnaround  waiting    io  slices  left\n"
                      "A              0         0          10        0     0       1     0\n"
@@ -667,18 +679,18 @@ using table_row = std::vector<std::string>;
 
 // A run of the textbook mode made at random, as schedsim -a would print it (arrivals inside a
 // slice after it, I/O of 0 and more, idle stretches, tasks of length 0), and the table that its
-// rules give: every figure from the task's arrival; a stretch in which a task keeps the
-// processor counts once, however many slices print it.
+// rules give: every figure from the task's arrival; the slices are the task's slice lines.
 struct textbook_run {
     std::string trace; // each slice as one line
     std::string split; // the same run with slices cut into several back to back
-    std::vector<table_row> rows;
+    std::vector<table_row> rows, split_rows;
 };
 
 textbook_run random_textbook_run(std::mt19937 &random) {
     struct task {
         std::string name;
-        int64_t arrival, left, first = -1, end = -1, ran = 0, io = 0, runs = 0, io_until = -1;
+        int64_t arrival, left, first = -1, end = -1, ran = 0, io = 0, lines = 0, pieces = 0;
+        int64_t io_until = -1;
         bool arrived = false;
     };
     size_t n = 1 + random() % 6;
@@ -699,7 +711,7 @@ textbook_run random_textbook_run(std::mt19937 &random) {
         run.split += line;
     };
     std::vector<size_t> ready;
-    int64_t clock = 0, going_on = -1; // the task whose stretch a slice now would continue
+    int64_t clock = 0;
     size_t done = 0;
     for (;;) {
         for (size_t i : by_arrival) {
@@ -728,7 +740,6 @@ textbook_run random_textbook_run(std::mt19937 &random) {
             }
             both(std::to_string(clock) + "\tidle for " + std::to_string(next - clock) + "\n");
             clock = next;
-            going_on = -1;
             continue;
         }
         size_t k = random() % ready.size(), i = ready[k];
@@ -738,15 +749,15 @@ textbook_run random_textbook_run(std::mt19937 &random) {
         run.trace += std::to_string(clock) + "\t" + t.name + ": " + std::to_string(length) + "\n";
         int64_t at = clock, rest = length;
         do { // pieces of the slice, back to back
-            int64_t piece = rest > 1 && random() % 2 ? random() % rest : rest; // may be 0
+            int64_t piece = rest > 1 && random() % 2 ? 1 + random() % (rest - 1) : rest;
             run.split += std::to_string(at) + "\t" + t.name + ": " + std::to_string(piece) + "\n";
             at += piece;
             rest -= piece;
+            ++t.pieces;
         } while (rest > 0);
         if (t.first < 0)
             t.first = clock;
-        t.runs += going_on != static_cast<int64_t>(i);
-        going_on = static_cast<int64_t>(i);
+        ++t.lines;
         clock += length;
         t.left -= length;
         t.ran += length;
@@ -758,25 +769,27 @@ textbook_run random_textbook_run(std::mt19937 &random) {
             both(std::to_string(clock) + "\t" + t.name + ": io " + std::to_string(io) + "\n");
             t.io += io;
             t.io_until = clock + io;
-            going_on = -1;
         } else {
             ready.push_back(i);
         }
     }
     int64_t waiting = 0, turnaround = 0;
-    for (const task &t : tasks) {
+    for (size_t i : by_arrival) { // the table lists the tasks in order of first appearance
+        const task &t = tasks[i];
         int64_t turn = t.end - t.arrival, wait = turn - t.ran - t.io;
-        run.rows.push_back({t.name, std::to_string(t.arrival), std::to_string(t.first - t.arrival),
-                            std::to_string(turn), std::to_string(wait), std::to_string(t.io),
-                            std::to_string(t.runs)});
+        table_row row = {t.name,
+                         std::to_string(t.arrival),
+                         std::to_string(t.first - t.arrival),
+                         std::to_string(turn),
+                         std::to_string(wait),
+                         std::to_string(t.io),
+                         std::to_string(t.lines)};
+        run.rows.push_back(row);
+        row.back() = std::to_string(t.pieces);
+        run.split_rows.push_back(row);
         waiting += wait;
         turnaround += turn;
     }
-    // The table lists the tasks in order of first appearance: their arrivals.
-    std::vector<table_row> rows;
-    for (size_t i : by_arrival)
-        rows.push_back(run.rows[i]);
-    run.rows = rows;
     both(std::to_string(clock) +
          "\tend:\n\naverage waiting time = " + std::to_string(waiting / static_cast<int64_t>(n)) +
          "\naverage turn around time = " + std::to_string(turnaround / static_cast<int64_t>(n)) +
@@ -798,19 +811,22 @@ std::vector<table_row> table_rows(const std::string &out) {
     return rows;
 }
 
+// A stretch printed as several slices back to back draws the picture of one slice, and counts
+// as the slices it is printed as.
 TEST(Schedview, TextbookFiguresFromArrivalAndOneStretchPrintedAsSeveralSlices) {
     std::mt19937 random(2024);
-    temp_dir dir;
     for (int round = 0; round < 60 / sanitizer_slowdown; ++round) {
         textbook_run run = random_textbook_run(random);
         SCOPED_TRACE(run.trace);
         std::string columns = std::to_string(20 + random() % 100);
-        run_result whole = schedview(run.trace, {"--svg", dir.file("whole.svg")}, columns);
-        run_result split = schedview(run.split, {"--svg", dir.file("split.svg")}, columns);
+        run_result whole = schedview(run.trace, {}, columns);
+        run_result split = schedview(run.split, {}, columns);
         ASSERT_TRUE(whole.exited && whole.exit_code == 0) << describe(whole) << whole.err;
+        ASSERT_TRUE(split.exited && split.exit_code == 0) << describe(split) << split.err;
         EXPECT_EQ(table_rows(whole.out), run.rows) << whole.out;
-        expect_output(split, whole.out);
-        EXPECT_EQ(read_file(dir.file("split.svg")), read_file(dir.file("whole.svg")));
+        EXPECT_EQ(table_rows(split.out), run.split_rows) << split.out;
+        EXPECT_EQ(split.out.substr(0, split.out.find("\ntask ")),
+                  whole.out.substr(0, whole.out.find("\ntask ")));
     }
 }
 
@@ -902,6 +918,38 @@ TEST(Schedview, BadTraceLinesNameTheLine) {
         {"0\tA: arrives\n0\tA: io -1\n", "line 2: " + want_all + "\"0?A: io -1\""},
         {"0\tA: arrives\n0\tidle for\n", "line 2: " + want_all + "\"0?idle for\""},
         {"0\tidle for 1x\n", "line 1: want \"<start><tab><task>: <length>\" or"},
+        // Lines that contradict what came before; the end line contradicts what never came.
+        {"0\tA: arrives\n0\tA: 5\n5\tA: io 100\n5\tend:\n" + report,
+         "line 4: the end time 5 comes before A's I/O ends at 105\n"},
+        {"0\tA: 5\n5\tA: io 3\n8\tidle for 2\n10\tend:\n" + report,
+         "line 4: A leaves for I/O at 5 and never runs again"},
+        {"0\tA: 5\n9\tB: arrives\n5\tend:\n" + report,
+         "line 3: the end time 5 comes before B arrives at 9\n"},
+        {"0\tA: 5\n5\tA: io 1\n7\tA: io 1\n",
+         "line 3: the I/O starts at 7, and the task has not run since its I/O at 5\n"},
+        // A run on several processors: slices that name them, and each one's figures at the end.
+        {"0\tA: 5 cpu 0\n5\tB: 5\n",
+         "line 2: a slice without \" cpu K\" in a run whose slices name their processors\n"},
+        {"0\tA: 5\n5\tB: 5 cpu 0\n",
+         "line 2: a slice with \" cpu K\" in a run whose slices have none\n"},
+        {"0\tA: 5 cpu 0\n3\tB: 5 cpu 0\n",
+         "line 2: the slice starts at 3, before the previous one ended at 5\n"},
+        {"0\tA: 5 cpu 0\n3\tA: 5 cpu 1\n",
+         "line 2: the slice starts at 3, before the task's previous slice ended at 5\n"},
+        {"0\tA: 5 cpu 0\n5\tidle for 1\n", "line 2: an idle line in a run on several processors"},
+        {"0\tidle for 1\n1\tA: 5 cpu 0\n",
+         "line 2: a slice with \" cpu K\" in a run with idle lines"},
+        {"0\tA: 5 cpu 1\n5\tend:\n" + report + "cpu 0: busy 0, warm 0\n",
+         "the input ends after line 6, before schedsim's line of cpu 1\n"},
+        {"0\tA: 5 cpu 0\n5\tend:\n" + report + "cpu 0: busy 4, warm 0\n",
+         "line 6: cpu 0 is busy 4, but its slices add up to 5\n"},
+        {"0\tA: 5 cpu 0\n5\tend:\n" + report + "cpu 0: busy 5, warm 6\n",
+         "line 6: cpu 0 is warm for 6 units of its 5 busy ones\n"},
+        {"0\tA: 5 cpu 0\n5\tend:\n" + report + "cpu 1: busy 0, warm 0\n",
+         "line 6: want \"cpu 0: busy B, warm W\", got \"cpu 1: busy 0, warm 0\"\n"},
+        {"0\tA: 5 cpu 0\n5\tend:\n" + report + "cpu 0: busy 5, warm -0\n", "line 6: want "},
+        {"0\tA: 5\n5\tend:\n" + report + "cpu 0: busy 5, warm 0\n",
+         "line 6: nothing follows schedsim's averages"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.input);
@@ -917,11 +965,6 @@ TEST(Schedview, CommentLinesAreSkipped) {
         commented += "# a comment\n" + line + "\n";
     expect_output(schedview(commented, {}, "69"), schedview(textbook, {}, "69").out);
     expect_output(schedview("# only\n# comments\n"), "");
-    // The processor that a slice ran on (" cpu K", from a run on several) is read and not used.
-    std::string on_cpus;
-    for (const std::string &line : split_lines(jobs))
-        on_cpus += line + (line.find(": ") != std::string::npos ? " cpu 1\n" : "\n");
-    expect_output(schedview(on_cpus, {}, "69"), schedview(jobs, {}, "69").out);
 }
 
 // schedsim -p fifo with its quantum of 80 leaves job1 and job3 unfinished; the task list tells
@@ -932,10 +975,11 @@ TEST(Schedview, TaskListMarksUnfinishedTasks) {
     expect_output(
         schedview(fifo, {"--tasks", list}, "70"),
         "job1 ####################                                   20 left\n"
-        "job2                     #############\n"
+        "job2                     =###########=\n"
         "job3                                  ####################  120 left\n"
         "     +----+----+----+----+----+----+----+----+----+----+--+\n"
         "     0    20   40   60   80   100  120  140  160  180   210\n"
+        "     # running  = part of the time\n"
         "\n"
         "task     response  turnaround  waiting  slices  left\n"
         "job1            0           -        -       1    20\n"
@@ -976,7 +1020,8 @@ TEST(Schedview, TaskListMarksUnfinishedTasks) {
 
 // The task list is read as schedsim reads it (a comment, "n0" without a blank, a line of 'N'
 // skipped). A task that the quantum cut short has what is left; a task that round robin never
-// ran (length 0) is in the table with the tasks of the list that the trace never names.
+// ran (length 0) is in the table with the tasks of the list that the trace never names: it had
+// nothing to run, so it finished where it arrived, and schedsim counts it so.
 TEST(Schedview, TaskListNamesTasksThatNeverRan) {
     temp_dir dir;
     std::string list = dir.file("tasks");
@@ -993,17 +1038,112 @@ TEST(Schedview, TaskListNamesTasksThatNeverRan) {
     trace = trace_of({"-p", "rr", "-q", "0"}, read_file(list)); // A 50, B 30; Z never
     r = schedview(trace, {"--tasks", list}, "40");
     auto lines = split_lines(r.out);
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string &line) {
-        return line.rfind("Z ", 0) == 0 && line.find_first_not_of(' ', 1) == line.size() - 9 &&
-               line.substr(line.size() - 11) == "  never ran";
-    })) << r.out;
-    EXPECT_NE(r.out.find("A               0          50        0       1     0\n"
-                         "B              50          80       50       1     0\n"
-                         "Z               -           -        -       0     0\n"
-                         "average     25.00       65.00    25.00    1.00\n"
-                         "1 of 3 tasks did not finish: it is left out of the averages\n"),
+    EXPECT_TRUE(std::count(lines.begin(), lines.end(), "Z")) << r.out; // nothing drawn, no mark
+    EXPECT_NE(r.out.find("task     response  turnaround  waiting  slices\n"
+                         "A               0          50        0       1\n"
+                         "B              50          80       50       1\n"
+                         "Z               0           0        0       0\n"
+                         "average     16.67       43.33    16.67    0.67\n"
+                         "\n"
+                         "schedsim's report: end 80, average waiting time 16, average turn around "
+                         "time 43\n"),
               std::string::npos)
         << r.out;
+}
+
+// The lines of a trace that are slices of the task: "<time>\t<name>: <digits>...".
+int64_t slice_lines(const std::string &trace, const std::string &name) {
+    int64_t n = 0;
+    for (const std::string &line : split_lines(trace)) {
+        size_t at = line.find("\t" + name + ": ");
+        n += at != std::string::npos && line.find_first_of("0123456789") == 0 &&
+             isdigit(static_cast<unsigned char>(line[at + name.size() + 3]));
+    }
+    return n;
+}
+
+// A table row's figures by column name (the task's, or "average").
+std::map<std::string, std::string> by_column(const std::string &out, const std::string &task) {
+    auto lines = split_lines(out);
+    auto head = std::find_if(lines.begin(), lines.end(),
+                             [](const std::string &l) { return l.rfind("task ", 0) == 0; });
+    std::map<std::string, std::string> row;
+    if (head == lines.end())
+        return row;
+    auto names = words(*head);
+    if (task == "average") // its arrival is blank
+        names.erase(std::remove(names.begin(), names.end(), "arrival"), names.end());
+    for (auto line = head; line != lines.end(); ++line) {
+        auto figures = words(*line);
+        if (!figures.empty() && figures[0] == task)
+            for (size_t k = 1; k < figures.size() && k < names.size(); ++k)
+                row[names[k]] = figures[k];
+    }
+    return row;
+}
+
+// The slices column counts a task's slice lines, in every mode: the same schedule printed by the
+// classic mode and by the textbook mode gives the same figures, and under MLFQ, which prints
+// a stretch of the hog as several slices, each of them counts.
+TEST(Schedview, SlicesAreTheTasksSliceLinesInEveryMode) {
+    const std::string tasks = "n 0 A 30 1\nn 0 B 25 2\nn 0 C 7 3\n";
+    for (const char *q : {"10", "7", "80"}) {
+        SCOPED_TRACE(q);
+        std::string classic = schedview(trace_of({"-q", q}, tasks)).out;
+        std::string textbook = schedview(trace_of({"-a", "-p", "rr", "-q", q}, tasks)).out;
+        for (const char *task : {"A", "B", "C"}) {
+            auto a = by_column(classic, task), b = by_column(textbook, task);
+            ASSERT_EQ(a.size(), 4u) << classic;
+            for (const auto &[column, figure] : a)
+                EXPECT_EQ(b[column], figure) << task << " " << column << "\n" << textbook;
+        }
+    }
+    std::string one = trace_of({"-q", "10"}, "n 0 A 30 1\n");
+    EXPECT_EQ(by_column(schedview(one).out, "A")["slices"], "3");
+    std::string hog =
+        trace_of({"-a", "-p", "mlfq", "-q", "10"}, read_file(source_path("examples/hog.txt")));
+    std::string out = schedview(hog).out;
+    for (const char *task : {"H", "I"})
+        EXPECT_EQ(by_column(out, task)["slices"], std::to_string(slice_lines(hog, task))) << out;
+}
+
+// A task of length 0 has nothing to run: with the task list it has finished, whether the run
+// gave it a slice of 0 or none (the classic round robin never runs it), with the figures that
+// schedsim counts for it; so no task is left out, and the table's averages, cut to whole
+// numbers, are schedsim's. fifo prints one schedule in both modes: the same figures.
+TEST(Schedview, TaskListCountsTasksOfLengthZeroAsFinished) {
+    temp_dir dir;
+    std::string list = dir.file("zero.txt");
+    write_file(list, "n 0 A 30 2\nn 0 Z 0 1\nn 0 B 20 3\nn 0 Y 0 4\n");
+    const std::vector<std::string> runs[] = {{"-q", "10"},
+                                             {"-p", "fifo", "-q", "0"},
+                                             {"-p", "sjf", "-q", "0"},
+                                             {"-a", "-p", "fifo"},
+                                             {"-a", "-p", "mlfq", "-q", "10"},
+                                             {"-a", "-p", "rr", "-q", "10", "--cpus", "2"}};
+    std::vector<std::string> outs;
+    for (const auto &options : runs) {
+        std::string trace = trace_of(options, read_file(list));
+        SCOPED_TRACE(trace);
+        run_result r = schedview(trace, {"--tasks", list});
+        ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+        EXPECT_EQ(r.out.find("did not finish"), std::string::npos) << r.out;
+        auto average = by_column(r.out, "average");
+        for (const char *figure : {"waiting", "turnaround"}) {
+            std::string key = std::string("average ") +
+                              (figure[0] == 'w' ? "waiting time" : "turn around time") + " = ";
+            size_t at = trace.find(key) + key.size();
+            EXPECT_EQ(std::floor(std::stod(average[figure])),
+                      std::stod(trace.substr(at, trace.find('\n', at) - at)))
+                << figure << "\n"
+                << r.out;
+        }
+        outs.push_back(r.out);
+    }
+    for (const char *task : {"A", "Z", "B", "Y"})
+        for (const char *column : {"response", "turnaround", "waiting", "slices"})
+            EXPECT_EQ(by_column(outs[1], task)[column], by_column(outs[3], task)[column])
+                << task << " " << column;
 }
 
 TEST(Schedview, TaskListThatDoesNotFitTheTrace) {
@@ -1139,27 +1279,119 @@ TEST(Schedview, SvgOfATextbookRun) {
     expect_well_formed_svg(dir.file("tb.svg"));
 }
 
-// The base colour of each task's bars in an SVG picture: its fill, or its pattern's fill.
+// Each running bar of an SVG picture (a rect with a title, not I/O, not idle): its task, whose
+// name the title starts with, and the tag's attribute text.
+std::vector<std::pair<std::string, std::string>> running_bars(const std::string &svg) {
+    std::vector<std::pair<std::string, std::string>> bars;
+    for (size_t at = svg.find("<rect "); at != std::string::npos; at = svg.find("<rect ", at + 1)) {
+        size_t close = svg.find('>', at);
+        if (svg[close - 1] == '/')
+            continue; // a swatch of the legend
+        size_t title = svg.find("<title>", at) + 7, colon = svg.find(": ", title);
+        std::string name = svg.substr(title, colon - title);
+        if (name.rfind("idle ", 0) == 0 || svg.compare(colon + 2, 3, "I/O") == 0)
+            continue;
+        if (name.find(" on cpu ") != std::string::npos)
+            name = name.substr(0, name.find(" on cpu "));
+        bars.push_back({name, svg.substr(at, close - at)});
+    }
+    return bars;
+}
+
+// An attribute of a tag's text, "" when it has none.
+std::string attribute(const std::string &tag, const std::string &name) {
+    size_t at = tag.find(" " + name + "=\"");
+    if (at == std::string::npos)
+        return "";
+    at += name.size() + 3;
+    return tag.substr(at, tag.find('"', at) - at);
+}
+
+// The look of each task's bars in an SVG picture: its fill, a colour or a pattern.
+std::map<std::string, std::string> task_looks(const std::string &svg) {
+    std::map<std::string, std::string> looks;
+    for (const auto &[name, tag] : running_bars(svg))
+        looks[name] = attribute(tag, "fill");
+    return looks;
+}
+
+// The colour under a fill: the fill itself, or its pattern's fill.
+std::string base_colour(const std::string &svg, const std::string &fill) {
+    if (fill.rfind("url(#", 0) != 0)
+        return fill;
+    std::string id = fill.substr(5, fill.size() - 6);
+    size_t pattern = svg.find("<pattern id=\"" + id + "\"");
+    EXPECT_NE(pattern, std::string::npos) << id << " is not defined";
+    return svg.substr(svg.find("fill=\"", pattern) + 6, 7);
+}
+
+// The base colour of each task's bars in an SVG picture.
 std::map<std::string, std::string> task_colours(const std::string &svg) {
     std::map<std::string, std::string> colours;
-    for (size_t at = svg.find("<rect "); at != std::string::npos; at = svg.find("<rect ", at + 1)) {
-        size_t title = svg.find("<title>", at) + 7, colon = svg.find(": ", title);
-        std::string fill = svg.substr(svg.find("fill=\"", at) + 6, 7);
-        if (fill.rfind("url(#", 0) == 0) {
-            size_t id = svg.find("fill=\"url(#", at) + 11;
-            std::string name = svg.substr(id, svg.find(')', id) - id);
-            size_t pattern = svg.find("<pattern id=\"" + name + "\"");
-            EXPECT_NE(pattern, std::string::npos) << name << " is not defined";
-            fill = svg.substr(svg.find("fill=\"", pattern) + 6, 7);
-        }
-        if (svg.compare(title, 5, "idle ") != 0 && svg.find("I/O", colon) != colon + 2)
-            colours[svg.substr(title, colon - title)] = fill;
-    }
+    for (const auto &[name, look] : task_looks(svg))
+        colours[name] = base_colour(svg, look);
     return colours;
 }
 
-// What a colour looks like to a reader with a colour-vision deficiency, in CIELAB: the
-// simulations of Machado, Oliveira and Fernandes (2009) at full severity.
+// A task's look (colour and pattern) depends on its name alone: each task has the look it has
+// in a picture of its own, in pictures of other runs and task lists too, unless a task of the
+// same picture with a name before it (in byte order) has that look; then it keeps its colour.
+// Twenty tasks in one picture all look different.
+TEST(Schedview, SvgLooksFollowTheNames) {
+    temp_dir dir;
+    std::string twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty += "n 0 T" + std::to_string(i) + " " + std::to_string(10 + i) + " " +
+                  std::to_string(i % 5) + "\n";
+    std::string other = "n 0 X 30 1\nn 0 T7 40 2\nn 0 job2 50 0\nn 0 T3 60 3\nn 0 T5 9 1\n";
+    auto looks_of = [&](const std::string &trace) {
+        run_result r = schedview(trace, {"--svg", dir.file("looks.svg")});
+        EXPECT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+        expect_well_formed_svg(dir.file("looks.svg"));
+        return task_looks(read_file(dir.file("looks.svg")));
+    };
+    std::vector<std::map<std::string, std::string>> pictures;
+    for (const std::string &trace :
+         {trace_of({"-p", "rr", "-q", "10"}, twenty), trace_of({"-p", "sjf", "-q", "0"}, twenty),
+          trace_of({"-a", "-p", "rr", "-q", "10"}, twenty),
+          trace_of({"-p", "pri", "-q", "0"}, other), jobs})
+        pictures.push_back(looks_of(trace));
+    std::map<std::string, std::string> own; // each task in a picture of its own
+    for (const auto &picture : pictures)
+        for (const auto &[name, look] : picture)
+            if (!own.count(name))
+                own[name] = looks_of("0\t" + name + ": 5\n" + ending(5)).at(name);
+    ASSERT_EQ(pictures[0].size(), 20u);
+    EXPECT_EQ(pictures[1], pictures[0]);
+    EXPECT_EQ(pictures[2], pictures[0]);
+    size_t kept = 0;
+    for (const auto &picture : pictures) {
+        std::set<std::string> distinct;
+        for (const auto &[name, look] : picture) {
+            SCOPED_TRACE(name);
+            distinct.insert(look);
+            bool taken = false;
+            for (const auto &[before, their_look] : picture)
+                taken = taken || (before < name && own[before] == own[name]);
+            if (!taken) {
+                EXPECT_EQ(look, own[name]);
+                ++kept;
+            }
+        }
+        EXPECT_EQ(distinct.size(), picture.size());
+    }
+    EXPECT_GE(kept, 20u);
+    EXPECT_EQ(pictures[3].at("T5"), own.at("T5"));
+    // A name alone picks its pattern too: the names, each alone, show more looks than the eight
+    // colours.
+    std::set<std::string> own_looks;
+    for (const auto &[name, look] : own)
+        own_looks.insert(look);
+    EXPECT_GT(own_looks.size(), 8u);
+}
+
+// What a colour looks like to a reader with a colour-vision deficiency (or none), in CIELAB:
+// the simulations of Machado, Oliveira and Fernandes (2009) at full severity.
 std::array<double, 3> seen_as(const std::string &hex, const double (*deficiency)[3]) {
     double linear[3], seen[3];
     for (int i = 0; i < 3; ++i) {
@@ -1177,48 +1409,26 @@ std::array<double, 3> seen_as(const std::string &hex, const double (*deficiency)
     return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 
-// A task's colour depends on its name alone: the same in pictures of other runs and other task
-// lists. Twenty tasks in one picture all look different (colours and, past the palette's size,
-// patterns), and the colours stay apart for readers with any of the three colour-vision
-// deficiencies (the old palette put red beside green: distances of 3 to 10 there).
-TEST(Schedview, SvgColoursFollowTheNames) {
+// The colours stay apart side by side for every reader: with normal vision and with each of the
+// three colour-vision deficiencies every two differ by 20 or more in CIELAB (the first palette
+// put red beside green: 3 to 10 there; the second had an orange and a vermilion 18 apart, and a
+// sky blue and a bluish green 16 apart). Every bar has an edge darker than its colour, so that a
+// sliver of the palest colour shows on white, and every picture has a legend.
+TEST(Schedview, SvgColoursStayApartAndEveryBarHasAnEdge) {
     temp_dir dir;
-    std::string twenty;
-    for (int i = 1; i <= 20; ++i)
-        twenty += "n 0 T" + std::to_string(i) + " " + std::to_string(10 + i) + " " +
-                  std::to_string(i % 5) + "\n";
-    std::string other = "n 0 X 30 1\nn 0 T7 40 2\nn 0 job2 50 0\nn 0 T3 60 3\n";
-    std::vector<std::map<std::string, std::string>> pictures;
-    for (const std::string &trace :
-         {trace_of({"-p", "rr", "-q", "10"}, twenty), trace_of({"-p", "sjf", "-q", "0"}, twenty),
-          trace_of({"-p", "pri", "-q", "0"}, other), jobs}) {
-        run_result r = schedview(trace, {"--svg", dir.file("colours.svg")});
-        ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
-        pictures.push_back(task_colours(read_file(dir.file("colours.svg"))));
-        expect_well_formed_svg(dir.file("colours.svg"));
-    }
-    ASSERT_EQ(pictures[0].size(), 20u);
-    EXPECT_EQ(pictures[1], pictures[0]);
-    for (const char *name : {"T3", "T7"})
-        EXPECT_EQ(pictures[2].at(name), pictures[0].at(name)) << name;
-    EXPECT_EQ(pictures[2].at("job2"), pictures[3].at("job2"));
-
-    // Every task of the twenty in a bar style of its own.
+    std::string many;
+    for (int i = 1; i <= 40; ++i)
+        many += "n 0 T" + std::to_string(i) + " " + std::to_string(i) + " 1\n";
     run_result r =
-        schedview(trace_of({"-p", "rr", "-q", "10"}, twenty), {"--svg", dir.file("twenty.svg")});
+        schedview(trace_of({"-p", "rr", "-q", "10"}, many), {"--svg", dir.file("many.svg")});
     ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
-    std::string svg = read_file(dir.file("twenty.svg"));
-    std::map<std::string, std::string> styles;
-    for (size_t at = svg.find("<rect "); at != std::string::npos; at = svg.find("<rect ", at + 1)) {
-        size_t fill = svg.find("fill=\"", at) + 6, title = svg.find("<title>", at) + 7;
-        styles[svg.substr(title, svg.find(':', title) - title)] =
-            svg.substr(fill, svg.find('"', fill) - fill);
-    }
-    std::set<std::string> distinct;
-    for (const auto &[name, style] : styles)
-        distinct.insert(style);
-    EXPECT_EQ(distinct.size(), 20u);
+    std::string svg = read_file(dir.file("many.svg"));
+    std::set<std::string> colours;
+    for (const auto &[name, colour] : task_colours(svg))
+        colours.insert(colour);
+    EXPECT_EQ(colours.size(), 8u);
 
+    static const double normal[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     static const double protan[3][3] = {{0.152286, 1.052583, -0.204868},
                                         {0.114503, 0.786281, 0.099216},
                                         {-0.003882, -0.048116, 1.051998}};
@@ -1228,26 +1438,187 @@ TEST(Schedview, SvgColoursFollowTheNames) {
     static const double tritan[3][3] = {{1.255528, -0.076749, -0.178779},
                                         {-0.078411, 0.930809, 0.147602},
                                         {0.004733, 0.691367, 0.303900}};
-    std::set<std::string> colours;
-    for (const auto &[name, colour] : pictures[0])
-        colours.insert(colour);
-    EXPECT_GE(colours.size(), 6u);
-    for (auto deficiency : {protan, deutan, tritan}) {
+    for (auto vision : {normal, protan, deutan, tritan}) {
         for (const std::string &a : colours) {
             for (const std::string &b : colours) {
                 if (a < b) {
-                    auto p = seen_as(a, deficiency), q = seen_as(b, deficiency);
+                    auto p = seen_as(a, vision), q = seen_as(b, vision);
                     double distance = std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
-                    EXPECT_GE(distance, 12.0) << a << " and " << b;
+                    EXPECT_GE(distance, 20.0) << a << " and " << b;
                 }
             }
         }
+    }
+    for (const auto &[name, tag] : running_bars(svg)) {
+        std::string colour = base_colour(svg, attribute(tag, "fill"));
+        std::string edge = attribute(tag, "stroke");
+        ASSERT_EQ(edge.size(), 7u) << tag;
+        EXPECT_GE(std::stod(attribute(tag, "stroke-width")), 1.0) << tag;
+        double lightness = seen_as(colour, normal)[0]; // black's edge is black
+        EXPECT_LE(seen_as(edge, normal)[0], std::max(0.0, lightness - 10) + 1e-9) << tag;
+    }
+    for (const char *word : {">running</text>", ">part of the time</text>"})
+        EXPECT_EQ(count(svg, word), 1u) << word;
+}
+
+// A run on several processors (schedsim --cpus): a row per processor above the tasks' rows,
+// with the character of the task that ran there (here the tasks' names) in each column in which
+// it ran all the time, '=' where tasks ran for a part of it; each task's row drawn with its
+// character too. The figures come from the trace, waiting = turnaround - time it ran - time in
+// I/O, and the processors' from their lines. With the task list, a task that ran to its end has
+// finished although, warm in a cache, it ran for less time than its length. In the picture a
+// task has one look on every processor.
+TEST(Schedview, SeveralProcessors) {
+    temp_dir dir;
+    std::string list = dir.file("mp.txt");
+    write_file(list, "n 0 A 30 1 ws=50\nn 0 B 30 1 ws=50\nn 0 C 30 1 3 4 ws=50\n"
+                     "n 5 D 10 1 ws=20 cpus=1\n");
+    std::string trace =
+        trace_of({"-a", "-p", "rr", "-q", "10", "--cpus", "2", "--warmup", "5"}, read_file(list));
+    // What the trace says: each task's slices, I/O and arrival; each processor's slices.
+    struct figures {
+        int64_t arrival = 0, first = -1, end = 0, ran = 0, io = 0, slices = 0;
+    };
+    std::map<std::string, figures> tasks;
+    std::vector<std::string> cpu_lines;
+    std::map<int, std::vector<std::array<int64_t, 3>>> on; // cpu -> start, end, task name
+    int64_t end = 0;
+    for (const std::string &line : split_lines(trace)) {
+        auto w = words(line.substr(line.find('\t') + 1));
+        int64_t time = line[0] >= '0' && line[0] <= '9' ? std::stoll(line) : 0;
+        if (line.rfind("cpu ", 0) == 0) {
+            cpu_lines.push_back(line);
+        } else if (w.size() == 1 && w[0] == "end:") {
+            end = time;
+        } else if (w.size() == 2 && w[1] == "arrives") {
+            tasks[w[0].substr(0, w[0].size() - 1)].arrival = time;
+        } else if (w.size() == 3 && w[1] == "io") {
+            tasks[w[0].substr(0, w[0].size() - 1)].io += std::stoll(w[2]);
+        } else if (w.size() == 4 && w[2] == "cpu") {
+            figures &f = tasks[w[0].substr(0, w[0].size() - 1)];
+            int64_t length = std::stoll(w[1]);
+            f.first = f.first < 0 ? time : f.first;
+            f.end = time + length;
+            f.ran += length;
+            ++f.slices;
+            on[std::stoi(w[3])].push_back({time, time + length, w[0][0]});
+        }
+    }
+    ASSERT_EQ(cpu_lines.size(), 2u) << trace;
+    ASSERT_EQ(tasks.size(), 4u) << trace;
+    EXPECT_GT(tasks["C"].io, 0);
+
+    // At one column a unit the rows hold exactly what ran when.
+    run_result r = schedview(trace, {}, std::to_string(end + 8));
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+    auto lines = split_lines(r.out);
+    ASSERT_GE(lines.size(), 6u) << r.out;
+    for (int c = 0; c < 2; ++c) {
+        std::string row(static_cast<size_t>(end), ' ');
+        for (const auto &[from, to, task] : on[c])
+            std::fill(row.begin() + from, row.begin() + to, static_cast<char>(task));
+        row.erase(row.find_last_not_of(' ') + 1);
+        EXPECT_EQ(lines[static_cast<size_t>(c)], "cpu " + std::to_string(c) + " " + row) << r.out;
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        std::string name(1, static_cast<char>('A' + i));
+        EXPECT_EQ(lines[2 + i].substr(0, 6), name + "     ") << r.out;
+        EXPECT_EQ(count(lines[2 + i].substr(6), name), static_cast<size_t>(tasks[name].ran))
+            << r.out;
+    }
+    for (const auto &[name, f] : tasks) {
+        auto row = by_column(r.out, name);
+        EXPECT_EQ(row["response"], std::to_string(f.first - f.arrival)) << name;
+        EXPECT_EQ(row["turnaround"], std::to_string(f.end - f.arrival)) << name;
+        EXPECT_EQ(row["waiting"], std::to_string(f.end - f.arrival - f.ran - f.io)) << name;
+        EXPECT_EQ(row["slices"], std::to_string(f.slices)) << name;
+    }
+    auto processors = std::find(lines.begin(), lines.end(), "processor  busy  warm");
+    ASSERT_NE(processors, lines.end()) << r.out;
+    for (size_t c = 0; c < cpu_lines.size(); ++c) { // "cpu K: busy B, warm W"
+        auto w = words(cpu_lines[c]);
+        EXPECT_EQ(words(processors[1 + static_cast<long>(c)]),
+                  (std::vector<std::string>{"cpu", std::to_string(c),
+                                            w[3].substr(0, w[3].size() - 1), w[5]}))
+            << r.out;
+    }
+
+    // Squeezed, a processor's column shows the task that ran there all the time, else '=' where
+    // some task ran for a part of it.
+    run_result narrow = schedview(trace, {}, "30");
+    auto rows = split_lines(narrow.out);
+    const int64_t columns = 30 - 8;
+    for (int c = 0; c < 2; ++c) {
+        std::string row = rows[static_cast<size_t>(c)].substr(6);
+        row.resize(static_cast<size_t>(columns), ' ');
+        for (int64_t k = 0; k < columns; ++k) {
+            char want = ' ';
+            for (const auto &[from, to, task] : on[c]) { // times columns: a column is end
+                int64_t covered =
+                    std::min(to * columns, (k + 1) * end) - std::max(from * columns, k * end);
+                want = covered == end ? static_cast<char>(task) : covered > 0 ? '=' : want;
+                if (covered == end)
+                    break;
+            }
+            if (want != '=' || row[static_cast<size_t>(k)] != ' ') {
+                EXPECT_EQ(row[static_cast<size_t>(k)], want) << "column " << k << "\n"
+                                                             << narrow.out;
+            }
+        }
+    }
+
+    run_result listed = schedview(trace, {"--tasks", list});
+    EXPECT_TRUE(listed.exited && listed.exit_code == 0) << describe(listed) << listed.err;
+    EXPECT_LT(tasks["A"].ran, 30);
+    EXPECT_EQ(listed.out.find("did not finish"), std::string::npos) << listed.out;
+
+    run_result drawn = schedview(trace, {"--svg", dir.file("mp.svg")});
+    ASSERT_TRUE(drawn.exited && drawn.exit_code == 0) << describe(drawn) << drawn.err;
+    std::string svg = read_file(dir.file("mp.svg"));
+    for (const char *label : {">cpu 0</text>", ">cpu 1</text>"})
+        EXPECT_EQ(count(svg, label), 1u) << label;
+    std::map<std::string, std::set<std::string>> looks;
+    for (const auto &[name, tag] : running_bars(svg))
+        looks[name].insert(attribute(tag, "fill"));
+    EXPECT_EQ(looks.size(), 4u);
+    for (const auto &[name, fills] : looks)
+        EXPECT_EQ(fills.size(), 1u) << name;
+    EXPECT_EQ(count(svg, " on cpu "), static_cast<size_t>(tasks["A"].slices + tasks["B"].slices +
+                                                          tasks["C"].slices + tasks["D"].slices));
+    expect_well_formed_svg(dir.file("mp.svg"));
+}
+
+// However many tasks and slices a trace has, its picture stays a few MB: at most 1000 task rows
+// (a line says how many more there are; the text lists them all), and bars a pixel wide or more
+// where they would be too many.
+TEST(Schedview, SvgOfAnyTraceStaysSmall) {
+    temp_dir dir;
+    std::string many, turns;
+    for (int i = 0; i < 1500; ++i)
+        many += "n " + std::to_string(3 * i) + " T" + std::to_string(i) + " 5 1 2 7\n";
+    for (int i = 0; i < 1000; ++i)
+        turns += "n 0 T" + std::to_string(i) + " 40 1\n";
+    struct {
+        std::string trace;
+        const char *left_out;
+    } cases[] = {{trace_of({"-a", "-p", "mlfq", "-q", "2"}, many), "(500 more tasks: "},
+                 {trace_of({"-a", "-p", "rr", "-q", "1"}, turns), nullptr}};
+    for (const auto &c : cases) {
+        run_result r = schedview(c.trace, {"--svg", dir.file("big.svg")});
+        ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+        std::string svg = read_file(dir.file("big.svg"));
+        EXPECT_LT(svg.size(), 10u << 20);
+        if (c.left_out != nullptr) {
+            EXPECT_EQ(count(svg, c.left_out), 2u); // under the rows, and in the table
+            EXPECT_NE(r.out.find("\nT1499 "), std::string::npos);
+        }
+        expect_well_formed_svg(dir.file("big.svg"));
     }
 }
 
 // A real browser opens the picture: as an image (it must parse and draw), and inline, where the
 // rendered text is measured: no text runs off the picture or over other text or over a bar.
-// The picture holds all there is: runs of both modes, unfinished tasks, patterns.
+// The picture holds all there is: runs of both modes, unfinished tasks, patterns, processors.
 TEST(Schedview, SvgRendersInABrowser) {
     const char *browser = "/usr/bin/chromium";
     if (access(browser, X_OK) != 0)
@@ -1266,6 +1637,9 @@ TEST(Schedview, SvgRendersInABrowser) {
     r = schedview("", {"--svg", dir.file("textbook.svg"), dir.file("textbook.txt")});
     ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
     r = schedview("", {"--tasks", list, "--svg", dir.file("marked.svg"), dir.file("fifo.txt")});
+    ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
+    r = schedview(trace_of({"-a", "-p", "rr", "-q", "10", "--cpus", "3"}, many),
+                  {"--svg", dir.file("cpus.svg")});
     ASSERT_TRUE(r.exited && r.exit_code == 0) << describe(r) << r.err;
 
     // One page: each picture as an image and inline; the script measures the inline copies.
@@ -1304,14 +1678,14 @@ window.addEventListener('load', function () {
 });
 </script>)";
     std::string images, inline_copies, want;
-    const char *names[] = {"runs.svg", "textbook.svg", "marked.svg"};
-    for (size_t k = 0; k < 3; ++k) {
+    const char *names[] = {"runs.svg", "textbook.svg", "marked.svg", "cpus.svg"};
+    for (size_t k = 0; k < 4; ++k) {
         std::string svg = read_file(dir.file(names[k]));
         images += "<img src=\"" + std::string(names[k]) + "\">";
         inline_copies += "<div>" + svg.substr(svg.find('\n') + 1) + "</div>";
         want += std::string(names[k]) + " drawn\n";
     }
-    for (size_t k = 0; k < 3; ++k)
+    for (size_t k = 0; k < 4; ++k)
         want += "picture " + std::to_string(k) + ": " +
                 std::to_string(count(read_file(dir.file(names[k])), "<text ")) + " texts\n";
     write_file(dir.file("page.html"),

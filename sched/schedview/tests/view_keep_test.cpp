@@ -28,15 +28,26 @@ struct slice {
     int64_t start, length;
 };
 
-// The rows that the slices draw, one column at a time, from the rule itself: column k of
-// columns over 0..end is drawn for a task when one of its slices holds the point
-// (k + 1/2) * end / columns (its start excluded, its end included); a slice that holds no such
-// point draws the column in which its middle lies.
+// The rows that the slices draw, one column at a time, from the rule itself: a task's slices back
+// to back are one stretch; column k of columns over 0..end is drawn for a task when one of its
+// stretches holds the point (k + 1/2) * end / columns (its start excluded, its end included); a
+// stretch that holds no such point draws the column in which its middle lies. A drawn column is
+// '#' when the task's slices cover all of its time, k * end / columns to (k + 1) * end / columns,
+// and '=' when they do not (or the column has no time).
 std::vector<std::string> exact_rows(const std::vector<slice> &slices,
                                     const std::vector<std::string> &tasks, int64_t end,
                                     int64_t columns) {
     std::vector<std::string> rows(tasks.size(), std::string(static_cast<size_t>(columns), ' '));
+    std::vector<slice> stretches;
     for (const slice &s : slices) {
+        auto last = std::find_if(stretches.rbegin(), stretches.rend(),
+                                 [&](const slice &t) { return t.task == s.task; });
+        if (last != stretches.rend() && last->start + last->length == s.start)
+            last->length += s.length;
+        else
+            stretches.push_back(s);
+    }
+    for (const slice &s : stretches) {
         size_t i =
             static_cast<size_t>(std::find(tasks.begin(), tasks.end(), s.task) - tasks.begin());
         bool holds_a_point = false;
@@ -51,6 +62,18 @@ std::vector<std::string> exact_rows(const std::vector<slice> &slices,
         if (!holds_a_point) {
             int64_t k = end > 0 ? (2 * s.start + s.length) * columns / (2 * end) : 0;
             rows[i][static_cast<size_t>(std::min(k, columns - 1))] = '#';
+        }
+    }
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        for (int64_t k = 0; k < columns; ++k) {
+            int64_t covered = 0; // times columns, so that a whole column is end
+            for (const slice &s : slices)
+                if (s.task == tasks[i])
+                    covered += std::max<int64_t>(
+                        0, std::min((s.start + s.length) * columns, (k + 1) * end) -
+                               std::max(s.start * columns, k * end));
+            char &c = rows[i][static_cast<size_t>(k)];
+            c = c == '#' && (covered < end || end == 0) ? '=' : c; // 0 of 0: no time at all
         }
     }
     for (std::string &row : rows)
@@ -74,7 +97,7 @@ void feed(view &v, const std::vector<slice> &slices, int64_t end) {
     for (const slice &s : slices) {
         int64_t i;
         find_task(v, s.task, &i);
-        ASSERT_TRUE(add_slice(v, i, s.start, s.length));
+        ASSERT_TRUE(add_slice(v, i, -1, s.start, s.length));
     }
     v.end = end;
 }
@@ -107,8 +130,10 @@ TEST(ViewKeep, SpooledSlicesDrawTheSamePictureAsEverySlice) {
     EXPECT_LE(spooled.slices.size(), 1000u);
     EXPECT_EQ(spooled.spooled + static_cast<int64_t>(spooled.slices.size()),
               static_cast<int64_t>(slices.size()));
-    std::string want = "AAAA " + std::string(50, '#') + "\n" + "BBBB " + std::string(20, ' ') +
-                       std::string(53, '#') + "\n" + "CCCC " + std::string(30, ' ') + "#\n";
+    // Where AAAA and BBBB take turns, each ran for a part of every column ('=').
+    std::string want = "AAAA " + std::string(20, '#') + std::string(30, '=') + "\n" + "BBBB " +
+                       std::string(20, ' ') + std::string(30, '=') + std::string(23, '#') + "\n" +
+                       "CCCC " + std::string(30, ' ') + "=\n";
     std::string picture = drawn(in_memory, 80);
     EXPECT_EQ(picture.substr(0, want.size()), want) << picture;
     EXPECT_EQ(drawn(spooled, 80), picture);
@@ -123,13 +148,15 @@ TEST(ViewKeep, SpooledSlicesDrawTheSamePictureAsEverySlice) {
     }
     // What the picture holds: a bar per stretch of columns, not per slice.
     std::vector<view_bar> bars;
-    ASSERT_TRUE(view_bars(spooled, spooled.end, 73, false, bars));
+    std::vector<view_cells> partial;
+    ASSERT_TRUE(view_bars(spooled, spooled.end, 73, false, INT64_MAX, bars, partial));
     EXPECT_EQ(bars.size(), 3u);
 }
 
 // Where slices of other tasks lie between two slices of one task, the columns between stay
-// blank: a slice of AAAA of 1.4 columns, one of BBBB of 0.4 columns, 600 slices of CCCC within
-// one column, then AAAA again. Merging AAAA's slices would fill the second column.
+// blank: a slice of AAAA of 1.4 columns, one of BBBB of 0.4 columns, 600 slices of CCCC back to
+// back (a stretch of 0.6 columns), then AAAA again. Merging AAAA's slices would fill the second
+// column.
 TEST(ViewKeep, ColumnsBetweenSlicesStayBlank) {
     std::vector<slice> slices = {{"AAAA", 0, 1400}, {"BBBB", 1400, 400}};
     for (int64_t t = 1800; t < 2400; ++t)
@@ -141,15 +168,15 @@ TEST(ViewKeep, ColumnsBetweenSlicesStayBlank) {
         feed(v, slices, 73000); // a column is 1000 clock units
         std::vector<std::string> rows = drawn_rows(v);
         EXPECT_EQ(rows, exact_rows(slices, {"AAAA", "BBBB", "CCCC"}, 73000, 73));
-        EXPECT_EQ(rows[0], "# ####");
-        EXPECT_EQ(rows[1], " #");
-        EXPECT_EQ(rows[2], " ##"); // the slices that end before 2000 lie in the second column
+        EXPECT_EQ(rows[0], "# =###"); // 600 of the third column's 1000
+        EXPECT_EQ(rows[1], " =");     // 400 of the column's 1000
+        EXPECT_EQ(rows[2], "  =");    // the column of the stretch's middle, 2100
     }
 }
 
 // Random traces of few and many slices, long and short, with gaps and slices of 0: every
-// picture equals the one drawn column by column from the slices, and no two bars of a task
-// share a cell, at the terminal's scale and at the SVG's.
+// picture equals the one drawn column by column from the slices ('#' and '=' alike), and no two
+// bars of a task share a cell, at the terminal's scale and at the SVG's.
 TEST(ViewKeep, RandomTracesDrawExactlyWhatTheirSlicesDraw) {
     std::mt19937 random(12345);
     std::vector<std::string> tasks = {"AAAA", "BBBB", "CCCC", "DDDD", "EEEE"};
@@ -176,7 +203,11 @@ TEST(ViewKeep, RandomTracesDrawExactlyWhatTheirSlicesDraw) {
         for (int64_t cells : {int64_t{73}, int64_t{SVG_BAR_PIXELS}}) {
             for (bool apart : {false, true}) {
                 std::vector<view_bar> bars;
-                ASSERT_TRUE(view_bars(v, end, cells, apart, bars));
+                std::vector<view_cells> partial;
+                ASSERT_TRUE(view_bars(v, end, cells, apart, INT64_MAX, bars, partial));
+                std::sort(bars.begin(), bars.end(), [](const view_bar &a, const view_bar &b) {
+                    return std::pair(a.task, a.from) < std::pair(b.task, b.from);
+                });
                 std::vector<int64_t> last_to(seen.size(), 0);
                 for (const view_bar &b : bars) {
                     ASSERT_LT(b.from, b.to);
@@ -202,7 +233,7 @@ TEST(ViewKeep, AMillionSlicesKeepFewInMemory) {
         for (const std::string &name : names) {
             int64_t i;
             find_task(v, name, &i);
-            ASSERT_TRUE(add_slice(v, i, t, 80));
+            ASSERT_TRUE(add_slice(v, i, -1, t, 80));
             t += 80;
             most = std::max(most, v.slices.size());
         }
@@ -213,7 +244,8 @@ TEST(ViewKeep, AMillionSlicesKeepFewInMemory) {
     EXPECT_EQ(v.tasks[999].ran, 80000);
     EXPECT_LE(most, v.keep_slices);
     std::vector<view_bar> bars;
-    ASSERT_TRUE(view_bars(v, v.end, SVG_BAR_PIXELS, true, bars));
+    std::vector<view_cells> partial;
+    ASSERT_TRUE(view_bars(v, v.end, SVG_BAR_PIXELS, true, INT64_MAX, bars, partial));
     ASSERT_EQ(bars.size(), 1000u);
     for (const view_bar &b : bars) {
         EXPECT_EQ(b.from, 0);
@@ -222,81 +254,71 @@ TEST(ViewKeep, AMillionSlicesKeepFewInMemory) {
     }
 }
 
-// In a textbook trace one stretch of a task may come as several slices back to back (of 0 too):
-// they are kept as one, wherever the spool cuts the trace, so the picture and the figures are
-// those of the stretch. I/O and idle stretches in between end a stretch.
-TEST(ViewKeep, BackToBackSlicesOfATextbookTraceAreOneStretch) {
+// A stretch of a task printed as several slices back to back (as in a textbook trace) draws
+// what one slice of its length draws, wherever the spool cuts the trace; each slice counts. I/O
+// and idle stretches come in between.
+TEST(ViewKeep, BackToBackSlicesDrawLikeOneSlice) {
     std::mt19937 random(99);
     const std::vector<std::string> names = {"AAAA", "BBBB", "CCCC"};
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        view whole, split,
-            merged; // merged: the stretches as the test joins them, kept as they come
+        view whole, split;
         whole.textbook = split.textbook = true;
         whole.keep_slices = 1 + random() % 4;
         split.keep_slices = 1 + random() % 4;
-        merged.keep_slices = SIZE_MAX;
-        int64_t clock = 0, joins = -1; // joins: the task whose slice the next one may go on
+        int64_t clock = 0, pieces = 0;
         for (int n = 1 + static_cast<int>(random() % 60); n > 0; --n) {
             int64_t i, length = static_cast<int64_t>(random() % 50);
             find_task(whole, names[random() % names.size()], &i);
             find_task(split, whole.tasks[static_cast<size_t>(i)].name, &i);
-            find_task(merged, whole.tasks[static_cast<size_t>(i)].name, &i);
             int kind = static_cast<int>(random() % 6);
             if (kind == 0) {
                 ASSERT_TRUE(add_io(whole, i, clock, length));
                 ASSERT_TRUE(add_io(split, i, clock, length));
-                ASSERT_TRUE(add_io(merged, i, clock, length));
-                joins = -1;
             } else if (kind == 1) {
                 ASSERT_TRUE(add_idle(whole, clock, length));
                 ASSERT_TRUE(add_idle(split, clock, length));
-                ASSERT_TRUE(add_idle(merged, clock, length));
                 clock += length;
-                joins = -1;
             } else {
-                ASSERT_TRUE(add_slice(whole, i, clock, length));
-                if (joins == i) { // the same task again, right after its slice: one stretch
-                    merged.slices.back().length += static_cast<int32_t>(length);
-                    ++merged.tasks[static_cast<size_t>(i)].slices;
-                } else {
-                    ASSERT_TRUE(add_slice(merged, i, clock, length));
-                }
-                joins = i;
+                ASSERT_TRUE(add_slice(whole, i, -1, clock, length));
                 int64_t at = clock, rest = length;
                 do {
-                    int64_t piece =
-                        rest > 0 && random() % 2 ? static_cast<int64_t>(random()) % rest : rest;
-                    ASSERT_TRUE(add_slice(split, i, at, piece));
+                    int64_t piece = rest > 1 && random() % 2
+                                        ? 1 + static_cast<int64_t>(random()) % (rest - 1)
+                                        : rest;
+                    ASSERT_TRUE(add_slice(split, i, -1, at, piece));
                     at += piece;
                     rest -= piece;
+                    ++pieces;
                 } while (rest > 0);
                 clock += length;
             }
         }
         whole.end = split.end = clock;
         ASSERT_EQ(split.tasks.size(), whole.tasks.size());
+        int64_t slices = 0;
         for (size_t k = 0; k < whole.tasks.size(); ++k) {
-            EXPECT_EQ(split.tasks[k].runs, whole.tasks[k].runs);
             EXPECT_EQ(split.tasks[k].ran, whole.tasks[k].ran);
             EXPECT_EQ(split.tasks[k].io, whole.tasks[k].io);
             EXPECT_EQ(split.tasks[k].last_end, whole.tasks[k].last_end);
+            slices += split.tasks[k].slices;
         }
+        EXPECT_EQ(slices, pieces);
         EXPECT_EQ(drawn(split, 80), drawn(whole, 80));
         for (int64_t cells : {int64_t{73}, int64_t{SVG_BAR_PIXELS}}) {
-            std::vector<view_bar> a, b, c;
-            ASSERT_TRUE(view_bars(whole, clock, cells, true, a));
-            ASSERT_TRUE(view_bars(split, clock, cells, true, b));
-            ASSERT_TRUE(view_bars(merged, clock, cells, true, c));
+            std::vector<view_bar> a, b;
+            std::vector<view_cells> pa, pb;
+            ASSERT_TRUE(view_bars(whole, clock, cells, false, INT64_MAX, a, pa));
+            ASSERT_TRUE(view_bars(split, clock, cells, false, INT64_MAX, b, pb));
             ASSERT_EQ(a.size(), b.size());
-            ASSERT_EQ(a.size(), c.size());
-            auto fields = [](const view_bar &x) {
-                return std::tuple(x.task, x.kind, x.from, x.to, x.start, x.end, x.slices);
-            };
-            for (size_t k = 0; k < a.size(); ++k) {
-                EXPECT_EQ(fields(a[k]), fields(b[k]));
-                EXPECT_EQ(fields(a[k]), fields(c[k]));
-            }
+            ASSERT_EQ(pa.size(), pb.size());
+            for (size_t k = 0; k < a.size(); ++k)
+                EXPECT_EQ(
+                    std::tuple(a[k].task, a[k].kind, a[k].from, a[k].to, a[k].start, a[k].end),
+                    std::tuple(b[k].task, b[k].kind, b[k].from, b[k].to, b[k].start, b[k].end));
+            for (size_t k = 0; k < pa.size(); ++k)
+                EXPECT_EQ(std::tuple(pa[k].bar, pa[k].from, pa[k].to),
+                          std::tuple(pb[k].bar, pb[k].from, pb[k].to));
         }
     }
 }
