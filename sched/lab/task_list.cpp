@@ -19,11 +19,16 @@
 // The speed work: the bytes come through a 64 KiB buffer read with read(2), the pieces are cut
 // from it with memchr, and the names are copied into blocks of their own, because a list of a
 // million tasks is read several times faster that way than through fgets, sscanf and a malloc a
-// name (bench/schedsim.sh, the a column).
+// name (bench/schedsim.sh, the a column). The array of tasks is sized from the file's length
+// once, not doubled as it fills, and it and the blocks of names are asked to be huge pages when
+// they are large: memory costs a page fault on its first touch, and in 4 KiB pages the 50 MiB of
+// a million tasks cost twelve thousand of them (bench/schedsim.sh, every column at 1,000,000
+// tasks, and the -a lines).
 #include "task_list.h"
 
 #include "common.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -31,6 +36,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static const size_t PIECE = 1023; // what a 1024-byte fgets buffer holds besides its NUL
@@ -127,19 +134,42 @@ static bool word_ends(const char *p, const char *end) {
     return p == end || is_blank(*p);
 }
 
+// bytes of memory that free() releases; from 256 KiB on, in huge pages (see the opening comment:
+// in such a machine one huge page costs about what 16 pages of 4 KiB do).
+static const size_t HUGE_PAGE = 2 << 20;
+
+static void *alloc_big(size_t bytes) {
+    if (bytes < (256 << 10))
+        return malloc(bytes);
+    size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    void *p = aligned_alloc(HUGE_PAGE, rounded);
+    // Only a hint: where the system has no huge pages for us, ordinary pages work the same.
+    if (p != nullptr)
+        madvise(p, rounded, MADV_HUGEPAGE);
+    return p;
+}
+
 // The copies of the names are cut from blocks of their own, not allocated one by one (see the
-// opening comment). A name is at most 1023 bytes, less than a block.
+// opening comment). The names of a file fit in as many bytes as the file has, so its first block
+// is that large; the blocks for standard input grow from 64 KiB. A name is at most 1023 bytes.
+static size_t name_block_size = 1 << 16;
+
 static const char *copy_name(const char *name, size_t n) {
-    static const size_t BLOCK = 1 << 16;
     static char *block = nullptr;
     static size_t left = 0;
     if (n + 1 > left) {
-        block = static_cast<char *>(malloc(BLOCK));
+        size_t size = std::max(name_block_size, n + 1);
+        block = static_cast<char *>(alloc_big(size));
+        if (block == nullptr && size > (1 << 16)) { // a large file and little memory
+            size = 1 << 16;
+            block = static_cast<char *>(alloc_big(size));
+        }
         if (block == nullptr) { // the classic run's own message, and an empty line after it
             fputs("Can't allocate name\n\n", stderr);
             exit(1);
         }
-        left = BLOCK;
+        left = size;
+        name_block_size = std::min(2 * size, HUGE_PAGE);
     }
     char *copy = block;
     memcpy(copy, name, n);
@@ -259,7 +289,9 @@ static void read_line(const reader *r, const char *line, const char *end, lab_ta
 }
 
 // A name given twice: an open-addressing table of the tasks' numbers by the hash of their names,
-// twice as large as the list, so that each look costs a step or two.
+// twice as large as the list, so that each look costs a step or two. Each slot keeps 32 bits of
+// the hash beside the number, so that a look reads another task's name only when those match,
+// and the table, 16 MiB for a million tasks, is in huge pages (bench/schedsim.sh, the -a lines).
 static uint64_t name_hash(const char *s) {
     uint64_t h = 14695981039346656037u; // FNV-1a
     for (; *s != '\0'; ++s)
@@ -267,21 +299,30 @@ static uint64_t name_hash(const char *s) {
     return h;
 }
 
+struct name_slot {
+    uint32_t task; // task number + 1; 0: empty
+    uint32_t hash; // the high half of the name's hash
+};
+
 static void check_unique(const task_list_rules *rules, const task_list *list) {
     size_t size = 2;
     while (size < 2 * list->count)
         size *= 2;
-    size_t *slot = static_cast<size_t *>(calloc(size, sizeof(size_t))); // task number + 1
-    if (slot == nullptr)
+    name_slot *slot = static_cast<name_slot *>(alloc_big(size * sizeof(name_slot)));
+    if (slot == nullptr || list->count >= UINT32_MAX)
         fatal(rules->program, ENOMEM, "the check of the task names");
+    memset(slot, 0, size * sizeof(name_slot));
     for (size_t i = 0; i < list->count; ++i) {
         const lab_task *t = &list->task[i];
-        for (size_t at = name_hash(t->name) & (size - 1);; at = (at + 1) & (size - 1)) {
-            if (slot[at] == 0) {
-                slot[at] = i + 1;
+        uint64_t h = name_hash(t->name);
+        for (size_t at = h & (size - 1);; at = (at + 1) & (size - 1)) {
+            if (slot[at].task == 0) {
+                slot[at] = {static_cast<uint32_t>(i + 1), static_cast<uint32_t>(h >> 32)};
                 break;
             }
-            const lab_task *other = &list->task[slot[at] - 1];
+            if (slot[at].hash != static_cast<uint32_t>(h >> 32))
+                continue;
+            const lab_task *other = &list->task[slot[at].task - 1];
             if (strcmp(other->name, t->name) == 0) {
                 char what[100];
                 snprintf(what, sizeof what,
@@ -304,7 +345,14 @@ void read_task_list(const char *file, const task_list_rules *rules, task_list *l
     if (r->file != nullptr && (r->fd = open(r->file, O_RDONLY)) < 0)
         input_failed(r);
     *list = {};
-    size_t room = 0;
+    // Room for a task a line of 16 bytes, when the file's length is known: the lists written by
+    // hand and by taskgen have longer lines, so that the array is seldom moved.
+    size_t room = 1024;
+    struct stat about;
+    if (fstat(r->fd, &about) == 0 && S_ISREG(about.st_mode) && about.st_size > 0) {
+        room = std::max(room, static_cast<size_t>(about.st_size) / 16);
+        name_block_size = static_cast<size_t>(about.st_size) + 1;
+    }
     const char *piece;
     size_t n;
     while (next_piece(r, &piece, &n)) {
@@ -314,11 +362,18 @@ void read_task_list(const char *file, const task_list_rules *rules, task_list *l
         r->at_line_start = piece[n - 1] == '\n';
         if (piece[0] != 'n')
             continue;
-        if (list->count == room) {
-            room = room == 0 ? 1024 : 2 * room;
-            void *more = realloc(list->task, room * sizeof(lab_task));
+        if (list->task == nullptr || list->count == room) {
+            room = list->task == nullptr ? room : 2 * room;
+            void *more = alloc_big(room * sizeof(lab_task));
+            if (more == nullptr && list->task == nullptr && room > 1024) { // as for the names
+                room = 1024;
+                more = alloc_big(room * sizeof(lab_task));
+            }
             if (more == nullptr)
                 fatal(rules->program, ENOMEM, "the task list");
+            if (list->count > 0)
+                memcpy(more, list->task, list->count * sizeof(lab_task));
+            free(list->task);
             list->task = static_cast<lab_task *>(more);
         }
         // The line is read as text: a NUL byte in it ends it there.

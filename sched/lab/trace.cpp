@@ -94,19 +94,53 @@ static char *room_for(trace_out *w, size_t n) {
     return w->data + w->used;
 }
 
+// The digits are written in place, two at a time from a table of the hundred pairs, once their
+// number is known (from the number's bits and a table of the powers of ten); every line has one
+// to three numbers (bench/schedsim.sh, every column and the -a lines). It equals writing them one
+// at a time from the end into a buffer of their own and copying them over.
+static const char PAIRS[] = "0001020304050607080910111213141516171819202122232425262728293031323334"
+                            "3536373839404142434445464748495051525354555657585960616263646566676869"
+                            "707172737475767778798081828384858687888990919293949596979899";
+
+static size_t count_digits(uint64_t v) {
+    static const uint64_t POWERS[20] = {
+        1u, 10u, 100u, 1000u,
+        10000u, 100000u, 1000000u, 10000000u,
+        100000000u, 1000000000u, 10000000000u, 100000000000u,
+        1000000000000u, 10000000000000u, 100000000000000u, 1000000000000000u,
+        10000000000000000u, 100000000000000000u, 1000000000000000000u, 10000000000000000000u};
+    size_t bits = 64 - static_cast<size_t>(__builtin_clzll(v | 1));
+    size_t n = bits * 1233 >> 12; // bits times log10(2): the digits, or one too many
+    return n + 1 - (v < POWERS[n] ? 1 : 0);
+}
+
 size_t trace_digits(char *text, int64_t v) {
-    char digits[24];
-    char *p = digits + sizeof digits;
-    uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    do {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (v < 0)
-        *--p = '-';
-    size_t n = static_cast<size_t>(digits + sizeof digits - p);
-    memcpy(text, p, n);
-    return n;
+    char *p = text;
+    uint64_t magnitude = static_cast<uint64_t>(v);
+    if (v < 0) {
+        *p++ = '-';
+        magnitude = 0 - magnitude;
+    }
+    if (magnitude < 10) {
+        *p = static_cast<char>('0' + magnitude);
+        return static_cast<size_t>(p + 1 - text);
+    }
+    size_t n = count_digits(magnitude);
+    char *at = p + n;
+    for (; magnitude >= 1u << 31; magnitude /= 100) {
+        at -= 2;
+        memcpy(at, PAIRS + magnitude % 100 * 2, 2);
+    }
+    uint32_t small = static_cast<uint32_t>(magnitude);
+    for (; small >= 100; small /= 100) {
+        at -= 2;
+        memcpy(at, PAIRS + small % 100 * 2, 2);
+    }
+    if (small >= 10)
+        memcpy(at - 2, PAIRS + small * 2, 2);
+    else
+        at[-1] = static_cast<char>('0' + small);
+    return static_cast<size_t>(p + n - text);
 }
 
 static void put(trace_out *w, const char *s, size_t n) {
@@ -146,12 +180,24 @@ void trace_slice(trace_out *w, int64_t time, const char *name, int64_t length) {
     line_done(w);
 }
 
+// A line is put together in the buffer in one piece: its room is asked for once (bench/
+// schedsim.sh, the -a lines). The pieces:
+static char *with_text(char *p, const char *text, size_t n) {
+    if (n > 0) // an empty text may have no pointer at all
+        memcpy(p, text, n);
+    return p + n;
+}
+
+static char *with_number(char *p, int64_t v) {
+    return p + trace_digits(p, v);
+}
+
 // "TIME\tNAME: "
-static void put_task(trace_out *w, const trace_line *l) {
-    put_number(w, l->time);
-    put(w, "\t", 1);
-    put(w, l->name, l->name_length);
-    put(w, ": ", 2);
+static char *with_task(char *p, const trace_line *l) {
+    p = with_number(p, l->time);
+    *p++ = '\t';
+    p = with_text(p, l->name, l->name_length);
+    return with_text(p, ": ", 2);
 }
 
 void trace_write(trace_out *w, const trace_line *l) {
@@ -160,63 +206,52 @@ void trace_write(trace_out *w, const trace_line *l) {
         w->watch->line(w->watch->context, l);
         return;
     }
+    // The longest line: three numbers of at most 20 bytes, the name or the text, and the words.
+    bool named = l->kind == TRACE_SLICE || l->kind == TRACE_ARRIVES || l->kind == TRACE_IO;
+    bool texted = l->kind == TRACE_NOTE || l->kind == TRACE_COMMENT;
+    char *start = room_for(w, 100 + (named ? l->name_length : 0) + (texted ? l->text_length : 0));
+    char *p = start;
     switch (l->kind) {
     case TRACE_SLICE:
-        put_task(w, l);
-        put_number(w, l->value);
-        if (l->cpu >= 0) {
-            put(w, " cpu ", 5);
-            put_number(w, l->cpu);
-        }
+        p = with_number(with_task(p, l), l->value);
+        if (l->cpu >= 0)
+            p = with_number(with_text(p, " cpu ", 5), l->cpu);
         break;
     case TRACE_ARRIVES:
-        put_task(w, l);
-        put(w, "arrives", 7);
+        p = with_text(with_task(p, l), "arrives", 7);
         break;
     case TRACE_IO:
-        put_task(w, l);
-        put(w, "io ", 3);
-        put_number(w, l->value);
+        p = with_number(with_text(with_task(p, l), "io ", 3), l->value);
         break;
     case TRACE_IDLE:
-        put_number(w, l->time);
-        put(w, "\tidle for ", 10);
-        put_number(w, l->value);
+        p = with_number(with_text(with_number(p, l->time), "\tidle for ", 10), l->value);
         break;
     case TRACE_END:
-        put_number(w, l->time);
-        put(w, "\tend:", 5);
+        p = with_text(with_number(p, l->time), "\tend:", 5);
         break;
     case TRACE_BLANK:
         break;
     case TRACE_AVERAGE_WAIT:
-        put(w, "average waiting time = ", 23);
-        put_number(w, l->value);
+        p = with_number(with_text(p, "average waiting time = ", 23), l->value);
         break;
     case TRACE_AVERAGE_TURNAROUND:
-        put(w, "average turn around time = ", 27);
-        put_number(w, l->value);
+        p = with_number(with_text(p, "average turn around time = ", 27), l->value);
         break;
     case TRACE_NOTE:
-        put(w, "# ", 2);
-        put_number(w, l->time);
-        put(w, ": ", 2);
-        put(w, l->text, l->text_length);
+        p = with_text(with_number(with_text(p, "# ", 2), l->time), ": ", 2);
+        p = with_text(p, l->text, l->text_length);
         break;
     case TRACE_COMMENT:
-        put(w, "# ", 2);
-        put(w, l->text, l->text_length);
+        p = with_text(with_text(p, "# ", 2), l->text, l->text_length);
         break;
     case TRACE_CPU:
-        put(w, "cpu ", 4);
-        put_number(w, l->cpu);
-        put(w, ": busy ", 7);
-        put_number(w, l->value);
-        put(w, ", warm ", 7);
-        put_number(w, l->warm);
+        p = with_number(with_text(p, "cpu ", 4), l->cpu);
+        p = with_number(with_text(p, ": busy ", 7), l->value);
+        p = with_number(with_text(p, ", warm ", 7), l->warm);
         break;
     }
-    put(w, "\n", 1);
+    *p++ = '\n';
+    w->used += static_cast<size_t>(p - start);
     line_done(w);
 }
 
