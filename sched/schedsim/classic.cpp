@@ -5,19 +5,19 @@
 // until all have finished. They live apart from main.cpp's driver so that schedcheck runs the
 // very same code to grade an answer.
 #include "explain.h"
+#include "names_ahead.h"
 #include "schedsim.h"
 
-#include <cstdlib>
 #include <cstring>
 
 static int quantum = 80;
 static int prev = 0;
 
-static int by_length(QueuePtr q, QueuePtr r) {
+int by_length(QueuePtr q, QueuePtr r) {
     return q->length > r->length ? 1 : 0;
 }
 
-static int by_priority(QueuePtr q, QueuePtr r) {
+int by_priority(QueuePtr q, QueuePtr r) {
     return q->priority > r->priority ? 1 : 0;
 }
 
@@ -48,43 +48,29 @@ void pri(QueuePtr task) {
 }
 
 // Round robin: every task that still needs time gets one slice per round, in priority order,
-// until none needs any. The tasks that need time are kept in an array of their own, in that
-// order, and each round drops those that finish: a round then visits only unfinished tasks, so a
-// long task left alone costs one step per slice, not one per task of the list (bench/schedsim.sh,
-// the convoy's d/a ratio).
+// until none needs any. Each round takes the tasks that finish out of the list (and those given
+// with length 0, which never run): a round then visits only unfinished tasks, so a long task left
+// alone costs one step per slice, not one per task of the list (bench/schedsim.sh, the convoy's
+// d/a ratio).
 void rr(QueuePtr task) {
     task = sort_queue(task, by_priority);
     explain_order("rr", task, KEY_PRIORITY, quantum);
-    size_t count = 0;
-    for (QueuePtr q = task; q != nullptr; q = q->next)
-        count += q->length != 0 ? 1 : 0;
-    QueuePtr *unfinished = static_cast<QueuePtr *>(malloc((count + 1) * sizeof(QueuePtr)));
-    if (unfinished == nullptr)
-        die("schedsim: not enough memory for the round robin");
-    count = 0;
-    for (QueuePtr q = task; q != nullptr; q = q->next)
-        if (q->length != 0) // finished, or given with length 0: never run
-            unfinished[count++] = q;
-    while (count > 0) { // one round
-        size_t kept = 0;
-        for (size_t i = 0; i < count; ++i) {
-            // The sorted records lie scattered in memory: ask for the records a few turns
-            // ahead, and for their names a little later, so that they are in the cache when
-            // their turn comes (bench/schedsim.sh: a third off the a column at 1,000,000).
-            if (i + 16 < count)
-                __builtin_prefetch(unfinished[i + 16]);
-            if (i + 8 < count)
-                __builtin_prefetch(unfinished[i + 8]->name);
-            QueuePtr q = unfinished[i];
-            prev += exec_task(q, quantum);
+    while (task != nullptr) { // one round
+        QueuePtr *link = &task;
+        names_ahead ahead;
+        names_ahead_start(&ahead, task);
+        for (QueuePtr q = task; q != nullptr; q = *link) {
+            names_ahead_step(&ahead);
+            if (q->length != 0)
+                prev += exec_task(q, quantum);
             if (q->length != 0) {
                 q->prev_end = prev;
-                unfinished[kept++] = q;
+                link = &q->next;
+            } else {
+                *link = q->next;
             }
         }
-        count = kept;
     }
-    free(unfinished);
 }
 
 // Runs the list under the classic policy of that name, with that quantum (0: each task to its end).

@@ -13,12 +13,19 @@
 // Taken literally it needs time proportional to n squared, and recursion as deep as the list, on
 // lists already in order or with few distinct keys (priorities 1 to 10). sort_queue computes the
 // very same order another way, in n log n time (ranked_sort below; bench/schedsim.sh, the b/a and
-// c/a ratios). It needs working memory for that; when that cannot be had, schedsim ends with a
-// message. The tests check one against the other.
+// c/a ratios), in three steps: a stable sort (by the key itself for the classic policies'
+// comparators, sort_by_key.cpp), the quicksort's order of the ties, and the list laid out in
+// memory in that order (queue_layout.cpp). It needs working memory for that; when that cannot be
+// had, schedsim ends with a message. The tests check one against the other.
 #include "schedsim.h"
+
+#include "big_memory.h"
+#include "queue_layout.h"
+#include "sort_by_key.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -99,6 +106,9 @@ struct walk_step {
     int lo, hi, odd;
 };
 
+// The generic first step, for any comparator: a stable merge sort of the records by comp. (For
+// by_length and by_priority, sort_by_key.cpp gives the same result without comparing records.)
+
 // A record with its position in the list, so that the sort reaches the record's key directly.
 struct placed {
     QueuePtr record;
@@ -123,17 +133,10 @@ static void sort_runs(placed *a, int n, comparator comp) {
 }
 
 // Merges the sorted runs [a, a_end) and [b, b_end) into out. On equal keys the entry of a comes
-// first, so the merge is stable. The records are scattered over memory, and each comparison needs
-// two of them: the records a few entries ahead in both runs are asked for early, so that they are
-// in the cache by the time they are compared (bench/schedsim.sh, the a column at 1,000,000).
+// first, so the merge is stable.
 static void merge(const placed *a, const placed *a_end, const placed *b, const placed *b_end,
                   placed *out, comparator comp) {
-    const int AHEAD = 8;
     while (a < a_end && b < b_end) {
-        if (a_end - a > AHEAD)
-            __builtin_prefetch(a[AHEAD].record);
-        if (b_end - b > AHEAD)
-            __builtin_prefetch(b[AHEAD].record);
         if (comp(a->record, b->record) != 0)
             *out++ = *b++;
         else
@@ -143,9 +146,21 @@ static void merge(const placed *a, const placed *a_end, const placed *b, const p
     std::copy(b, b_end, out);
 }
 
-// A stable merge sort of a[0..n) by comp; spare has room for n entries. Returns where the sorted
-// entries ended up: a or spare.
-static placed *merge_sort(placed *a, placed *spare, int n, comparator comp) {
+// The positions of record[0..n) into sorted, ascending by comp and stable, with rank[i] the
+// number of distinct keys below that of record[sorted[i]]. Returns the number of distinct keys,
+// or -1 when the working memory cannot be allocated.
+static int merge_sort(QueuePtr const *record, int n, comparator comp, int *sorted, int *rank) {
+    size_t count = static_cast<size_t>(n);
+    placed *a = static_cast<placed *>(big_alloc(count * sizeof(placed)));
+    placed *spare = static_cast<placed *>(big_alloc(count * sizeof(placed)));
+    if (a == nullptr || spare == nullptr) {
+        free(a);
+        free(spare);
+        return -1;
+    }
+    placed *first = a, *first_spare = spare;
+    for (int i = 0; i < n; ++i)
+        a[i] = {record[i], i};
     sort_runs(a, n, comp);
     for (int width = RUN; width < n; width *= 2) {
         for (int start = 0; start < n; start += 2 * width) {
@@ -155,25 +170,35 @@ static placed *merge_sort(placed *a, placed *spare, int n, comparator comp) {
         }
         std::swap(a, spare);
     }
-    return a;
+    int ranks = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && comp(a[i].record, a[i - 1].record) != 0)
+            ++ranks;
+        sorted[i] = a[i].position;
+        rank[i] = ranks;
+    }
+    free(first);
+    free(first_spare);
+    return ranks + 1;
 }
 
 struct sort_memory {
-    placed *in_order;  // by key, ascending; equal keys by position
-    placed *spare;     // room for the merge sort
+    char *block;       // record, scratch, layout, sorted and rank, in one allocation
     QueuePtr *record;  // by position
-    int *by_rank;      // positions grouped by rank, ascending within each rank
+    uint64_t *scratch; // 2n entries for sort_by_key
+    void *layout;      // layout_memory(n) bytes for lay_out_in_order
+    int *sorted;       // positions by key, ascending; equal keys by position
+    int *rank;         // of each entry of sorted
+    int *order;        // positions in the quicksort's order
     int *rank_of;      // by position
-    int *first, *last; // per rank: the cursors into by_rank (inclusive)
+    int *first, *last; // per rank: the cursors into sorted (inclusive)
     int *lowest, *highest;
     walk_step *stack;
 };
 
 static void release(sort_memory *m) {
-    free(m->in_order);
-    free(m->spare);
-    free(m->record);
-    free(m->by_rank);
+    free(m->block);
+    free(m->order);
     free(m->rank_of);
     free(m->first);
     free(m->last);
@@ -182,104 +207,106 @@ static void release(sort_memory *m) {
     free(m->stack);
 }
 
-// Sorts the n records of list q (n >= 2) as the quicksort would. Returns null, with the list
-// untouched, when the working memory cannot be allocated.
-static QueuePtr ranked_sort(QueuePtr q, int n, comparator comp) {
+// The quicksort's order of the positions into m->order, from the stable order m->sorted and its
+// ranks m->rank, of which there are fewer than n (some keys are equal). False when the working
+// memory cannot be allocated.
+static bool walk_ties(sort_memory *m, int n, int ranks) {
     size_t count = static_cast<size_t>(n);
-    sort_memory m = {};
-    m.in_order = static_cast<placed *>(malloc(count * sizeof(placed)));
-    m.spare = static_cast<placed *>(malloc(count * sizeof(placed)));
-    m.record = static_cast<QueuePtr *>(malloc(count * sizeof(QueuePtr)));
-    m.by_rank = static_cast<int *>(malloc(count * sizeof(int)));
-    m.rank_of = static_cast<int *>(malloc(count * sizeof(int)));
-    m.first = static_cast<int *>(malloc(count * sizeof(int)));
-    m.last = static_cast<int *>(malloc(count * sizeof(int)));
-    m.stack = static_cast<walk_step *>(malloc((2 * count + 1) * sizeof(walk_step)));
     int leaves = 1;
-    while (leaves < n)
+    while (leaves < ranks)
         leaves *= 2;
-    m.lowest = static_cast<int *>(malloc(2 * static_cast<size_t>(leaves) * sizeof(int)));
-    m.highest = static_cast<int *>(malloc(2 * static_cast<size_t>(leaves) * sizeof(int)));
-    if (!m.in_order || !m.spare || !m.record || !m.by_rank || !m.rank_of || !m.first || !m.last ||
-        !m.stack || !m.lowest || !m.highest) {
-        release(&m);
-        return nullptr;
-    }
-
-    int position = 0;
-    for (QueuePtr r = q; r != nullptr; r = r->next) {
-        m.record[position] = r;
-        m.in_order[position] = {r, position};
-        ++position;
-    }
-    // Ascending keys; stable, so each key's positions stay ascending.
-    placed *in_order = merge_sort(m.in_order, m.spare, n, comp);
-    // Number the distinct keys, and link the records in ascending order on the way: when no two
-    // keys are equal, that is the one ascending order and there is no tie order to work out. The
-    // records lie scattered in memory, so those a few places ahead are asked for early.
-    QueuePtr head = nullptr;
-    QueuePtr *tail = &head;
-    int ranks = 0;
+    m->order = static_cast<int *>(big_alloc(count * sizeof(int)));
+    m->rank_of = static_cast<int *>(big_alloc(count * sizeof(int)));
+    m->first = static_cast<int *>(big_alloc(static_cast<size_t>(ranks) * sizeof(int)));
+    m->last = static_cast<int *>(big_alloc(static_cast<size_t>(ranks) * sizeof(int)));
+    m->lowest = static_cast<int *>(big_alloc(2 * static_cast<size_t>(leaves) * sizeof(int)));
+    m->highest = static_cast<int *>(big_alloc(2 * static_cast<size_t>(leaves) * sizeof(int)));
+    m->stack = static_cast<walk_step *>(big_alloc((2 * count + 1) * sizeof(walk_step)));
+    if (!m->order || !m->rank_of || !m->first || !m->last || !m->lowest || !m->highest ||
+        !m->stack)
+        return false;
     for (int i = 0; i < n; ++i) {
-        if (i + 8 < n)
-            __builtin_prefetch(in_order[i + 8].record);
-        if (i == 0 || comp(in_order[i].record, in_order[i - 1].record) != 0) {
-            m.first[ranks] = i;
-            ++ranks;
-        }
-        m.last[ranks - 1] = i;
-        m.by_rank[i] = in_order[i].position;
-        m.rank_of[m.by_rank[i]] = ranks - 1;
-        *tail = in_order[i].record;
-        tail = &(*tail)->next;
-    }
-    *tail = nullptr;
-    if (ranks == n) {
-        release(&m);
-        return head;
+        int r = m->rank[i];
+        if (i == 0 || r != m->rank[i - 1])
+            m->first[r] = i;
+        m->last[r] = i;
+        m->rank_of[m->sorted[i]] = r;
     }
 
-    rank_tree tree = {leaves, m.lowest, m.highest};
+    rank_tree tree = {leaves, m->lowest, m->highest};
     std::fill(tree.lowest, tree.lowest + 2 * leaves, INT_MAX);
     std::fill(tree.highest, tree.highest + 2 * leaves, -1);
     for (int r = 0; r < ranks; ++r) {
-        tree.lowest[leaves + r] = m.by_rank[m.first[r]];
-        tree.highest[leaves + r] = m.by_rank[m.last[r]];
+        tree.lowest[leaves + r] = m->sorted[m->first[r]];
+        tree.highest[leaves + r] = m->sorted[m->last[r]];
     }
     for (int node = leaves - 1; node >= 1; --node) {
         tree.lowest[node] = std::min(tree.lowest[2 * node], tree.lowest[2 * node + 1]);
         tree.highest[node] = std::max(tree.highest[2 * node], tree.highest[2 * node + 1]);
     }
 
-    head = nullptr;
-    tail = &head;
+    int out = 0;
     int depth = 0;
-    m.stack[depth++] = {0, ranks, 0};
+    m->stack[depth++] = {0, ranks, 0};
     while (depth > 0) {
-        walk_step step = m.stack[--depth];
+        walk_step step = m->stack[--depth];
         if (step.lo < 0) {
-            *tail = m.record[step.hi];
-            tail = &m.record[step.hi]->next;
+            m->order[out++] = step.hi;
             continue;
         }
         int pivot = tree_query(&tree, step.lo, step.hi, step.odd != 0);
         if (pivot < 0 || pivot == INT_MAX)
             continue;
-        int rank = m.rank_of[pivot];
+        int rank = m->rank_of[pivot];
         if (step.odd)
-            --m.last[rank];
+            --m->last[rank];
         else
-            ++m.first[rank];
-        if (m.first[rank] > m.last[rank])
+            ++m->first[rank];
+        if (m->first[rank] > m->last[rank])
             tree_set(&tree, rank, INT_MAX, -1);
         else
-            tree_set(&tree, rank, m.by_rank[m.first[rank]], m.by_rank[m.last[rank]]);
+            tree_set(&tree, rank, m->sorted[m->first[rank]], m->sorted[m->last[rank]]);
         // Pushed in reverse: high is walked first, then the pivot, then low.
-        m.stack[depth++] = {rank, step.hi, !step.odd};
-        m.stack[depth++] = {-1, pivot, 0};
-        m.stack[depth++] = {step.lo, rank, !step.odd};
+        m->stack[depth++] = {rank, step.hi, !step.odd};
+        m->stack[depth++] = {-1, pivot, 0};
+        m->stack[depth++] = {step.lo, rank, !step.odd};
     }
-    *tail = nullptr;
+    return true;
+}
+
+// Sorts the n records of list q (n >= 2) as the quicksort would. Returns null, with the list
+// untouched, when the working memory cannot be allocated.
+static QueuePtr ranked_sort(QueuePtr q, int n, comparator comp) {
+    size_t count = static_cast<size_t>(n);
+    sort_memory m = {};
+    // One block, so that a list of some thousand tasks costs one huge page (big_memory.cpp).
+    m.block = static_cast<char *>(big_alloc(
+        count * (sizeof(QueuePtr) + 2 * sizeof(uint64_t) + 2 * sizeof(int)) + layout_memory(n)));
+    if (m.block == nullptr)
+        return nullptr;
+    m.record = reinterpret_cast<QueuePtr *>(m.block);
+    m.scratch = reinterpret_cast<uint64_t *>(m.record + count);
+    m.layout = m.scratch + 2 * count;
+    m.sorted = reinterpret_cast<int *>(static_cast<char *>(m.layout) + layout_memory(n));
+    m.rank = m.sorted + count;
+    int position = 0;
+    for (QueuePtr r = q; r != nullptr; r = r->next)
+        m.record[position++] = r;
+    // Ascending keys; stable, so each key's positions stay ascending.
+    int ranks = sort_by_key(m.record, n, comp, m.sorted, m.rank, m.scratch);
+    if (ranks < 0)
+        ranks = merge_sort(m.record, n, comp, m.sorted, m.rank);
+    if (ranks < 0) {
+        release(&m);
+        return nullptr;
+    }
+    // When no two keys are equal, the ascending order is the one order and there is no tie order
+    // to work out.
+    if (ranks < n && !walk_ties(&m, n, ranks)) {
+        release(&m);
+        return nullptr;
+    }
+    QueuePtr head = lay_out_in_order(m.record, ranks < n ? m.order : m.sorted, m.layout, n);
     release(&m);
     return head;
 }
@@ -290,7 +317,7 @@ QueuePtr sort_queue(QueuePtr q, comparator comp) {
     long n = 0;
     for (QueuePtr r = q; r != nullptr; r = r->next)
         ++n;
-    // Positions are ints, and the walk below needs room for 2n + 1 steps.
+    // Positions are ints, and the walk needs room for 2n + 1 steps.
     QueuePtr sorted = n <= INT_MAX / 2 ? ranked_sort(q, static_cast<int>(n), comp) : nullptr;
     if (sorted == nullptr) {
         char message[100];

@@ -40,9 +40,16 @@ QueuePtr remove_queue(QueuePtr list, QueuePtr q);
 // Sorts ascending: comp(a, b) returns non-zero when a belongs after b. comp must be a consistent
 // ordering, as by_length and by_priority are: "a after b" compares some key of a with the same
 // key of b, so that it is never true both ways and equal keys are interchangeable (a strict weak
-// order). sort_queue allocates working memory in proportion to the list; when it cannot, schedsim
-// ends with "schedsim: not enough memory to sort N tasks" and status 1.
+// order). The sorted list is made of the list's own records, in the places they had: the tasks
+// move from record to record, so that the sorted list lies in memory as the list did (see
+// queue_layout.cpp); follow the list that sort_queue returns, not a record kept from before.
+// sort_queue allocates working memory in proportion to the list; when it cannot, schedsim ends
+// with "schedsim: not enough memory to sort N tasks" and status 1.
 QueuePtr sort_queue(QueuePtr q, int (*comp)(QueuePtr, QueuePtr));
+// The classic policies' orders: a belongs after b when its length (by_length) or its priority
+// number (by_priority) is the larger. sort_queue reads their key straight from the records.
+int by_length(QueuePtr a, QueuePtr b);
+int by_priority(QueuePtr a, QueuePtr b);
 // The plain recursive quicksort whose order sort_queue gives (see queue_sort.cpp). Its time and
 // recursion depth grow with n squared and n on sorted lists: the tests use it as the reference.
 QueuePtr quicksort_queue(QueuePtr q, int (*comp)(QueuePtr, QueuePtr));

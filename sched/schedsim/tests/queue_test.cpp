@@ -151,6 +151,61 @@ TEST(Queue, SortMatchesThePlainRecursionOnRandomLists) {
     }
 }
 
+// Records whose key is in the field that by (::by_priority or ::by_length) compares; the start
+// field holds each record's input position, and the name points at a text of that position.
+std::vector<queue> make_keyed(const std::vector<int> &keys, int (*by)(QueuePtr, QueuePtr),
+                              std::vector<std::string> &names) {
+    std::vector<queue> records(keys.size());
+    names.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        names[i] = "T" + std::to_string(i);
+        records[i] = {};
+        (by == ::by_length ? records[i].length : records[i].priority) = keys[i];
+        records[i].start = static_cast<int>(i);
+        records[i].name = names[i].data();
+    }
+    return records;
+}
+
+// The classic policies' own comparators take sort_queue's keyed path (sort_by_key.cpp), and a
+// list of more than 1024 records has its tasks moved in two passes (queue_layout.cpp): both give
+// the plain quicksort's order, with every task whole, and the sorted list runs through the
+// list's own records in their order.
+TEST(Queue, KeyedSortOfLongListsMatchesThePlainRecursion) {
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<int> keys;
+        if (round % 3 == 0) {
+            keys = case_priorities(rng, round);
+        } else {
+            // Long, with a few equal keys (so that the plain recursion stays quick).
+            int n = 1000 + static_cast<int>(rng() % (round % 30 == 1 ? 40000 : 6000));
+            for (int i = 0; i < n; ++i)
+                keys.push_back(static_cast<int>(rng() % static_cast<unsigned>(n)) -
+                               (round % 2 == 0 ? n / 2 : 0));
+        }
+        for (auto by : {::by_priority, ::by_length}) {
+            std::vector<std::string> names_a, names_b;
+            auto a = make_keyed(keys, by, names_a);
+            auto b = make_keyed(keys, by, names_b);
+            std::vector<int> want;
+            for (QueuePtr q = quicksort_queue(link(b), by); q != nullptr; q = q->next)
+                want.push_back(q->start);
+            std::vector<int> got;
+            size_t k = 0;
+            for (QueuePtr q = sort_queue(link(a), by); q != nullptr; q = q->next, ++k) {
+                ASSERT_LT(k, a.size());
+                ASSERT_EQ(q, &a[k]) << "the sorted list leaves the records' order at " << k;
+                ASSERT_EQ(q->name, names_a[static_cast<size_t>(q->start)].data());
+                ASSERT_EQ(by == ::by_length ? q->length : q->priority,
+                          keys[static_cast<size_t>(q->start)]);
+                got.push_back(q->start);
+            }
+            ASSERT_EQ(got, want) << keys.size() << " records, round " << round;
+        }
+    }
+}
+
 void *sort_ascending_list(void *arg) {
     auto *records = static_cast<std::vector<queue> *>(arg);
     QueuePtr sorted = sort_queue(link(*records), by_priority);
