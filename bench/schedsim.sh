@@ -9,8 +9,8 @@
 # For each it prints the time per printed line (trace and report lines) and the ratios b/a, c/a
 # and d/a of those; they should stay within 3 at 1,000,000 tasks. The last column compares
 # schedsim on list a with `LC_ALL=C sort -s -n -k5,5 --parallel=1` of the same list, timed side by
-# side in this run; it should stay at 1.0 or below. Times are processor time (user + system), the
-# best of three runs, so that other work on the machine disturbs them little.
+# side in this run; it should stay at 0.6 or below at 1,000,000 tasks. Times are processor time
+# (user + system), the best of three runs, so that other work on the machine disturbs them little.
 #
 # Then the textbook mode (-a): 1,000,000 tasks in random order, arrival times at random from 0 to
 # 100 n - 1 (so that the processor is busy about as long as it is offered work, with queues that
@@ -18,12 +18,23 @@
 # policies with the default quantum of 80. For each it prints the lines printed (arrivals, slices,
 # idle stretches, report), the time per line and the ratio of that to list a's at 1,000,000 tasks
 # in the table above; each should stay within 3.
-# Usage: bench/schedsim.sh [build-dir]   (default: the build folder beside this script's folder,
-#        so the script runs from any folder)
+#
+# With a reference build (another build of schedsim, an earlier one, say) the same runs are timed
+# with it too, each run of one beside the same run of the other, and below each line of figures
+# come the reference's figures ("reference") and the ratios of this build's to them ("ratio":
+# below 1 where this build is the quicker). The two builds must print the same bytes; where they
+# do not, the line says so.
+# Usage: bench/schedsim.sh [build-dir [reference-build-dir]]   (default build-dir: the build
+#        folder beside this script's folder, so the script runs from any folder)
 set -euo pipefail
 build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
 bin="$build/bin/schedsim"
 [ -x "$bin" ] || { echo "build first: $bin not found" >&2; exit 1; }
+ref=""
+if [ $# -ge 2 ]; then
+    ref="$2/bin/schedsim"
+    [ -x "$ref" ] || { echo "reference build: $ref not found" >&2; exit 1; }
+fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -42,34 +53,90 @@ generate() { # n kind
     }'
 }
 
-# Processor seconds of the best of three runs of a command (its output is thrown away).
+# Processor seconds of one run of a command (its output is thrown away).
+cpu_once() {
+    { TIMEFORMAT='%U %S'; time "$@" > /dev/null; } 2>&1 | awk '{ print $1 + $2 }'
+}
+
+smaller() {
+    awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'
+}
+
+# Processor seconds of the best of three runs of a command.
 cpu_seconds() {
     local best="" t
     for _ in 1 2 3; do
-        t=$( { TIMEFORMAT='%U %S'; time "$@" > /dev/null; } 2>&1 | awk '{ print $1 + $2 }')
-        best=$(awk -v a="$best" -v b="$t" 'BEGIN { print (a == "" || b < a) ? b : a }')
+        t=$(cpu_once "$@")
+        best=$(smaller "$best" "$t")
     done
     echo "$best"
+}
+
+# The best of three runs of schedsim with these arguments: "SECONDS", or with a reference build
+# "SECONDS REFERENCE-SECONDS", the runs of the two taking turns.
+schedsim_seconds() {
+    local best="" best_ref="" t
+    for _ in 1 2 3; do
+        t=$(cpu_once "$bin" "$@")
+        best=$(smaller "$best" "$t")
+        if [ -n "$ref" ]; then
+            t=$(cpu_once "$ref" "$@")
+            best_ref=$(smaller "$best_ref" "$t")
+        fi
+    done
+    echo "$best $best_ref"
+}
+
+# Says so when the reference prints other bytes than this build for these arguments.
+same_output() {
+    if [ -n "$ref" ] && ! cmp -s <("$bin" "$@") <("$ref" "$@"); then
+        echo "   (the reference prints other bytes for: schedsim $*)"
+    fi
+    return 0
+}
+
+table_line() { # label a b c d ta ts
+    awk -v label="$1" -v a="$2" -v b="$3" -v c="$4" -v d="$5" -v ta="$6" -v ts="$7" 'BEGIN {
+        printf "%10s %11.1f %11.1f %11.1f %11.1f %6.2f %6.2f %6.2f %7.2f\n", label, a, b, c, d,
+               b / a, c / a, d / a, ta / ts }'
 }
 
 printf '%10s %11s %11s %11s %11s %6s %6s %6s %7s\n' tasks "a ns/line" "b ns/line" \
     "c ns/line" "d ns/line" "b/a" "c/a" "d/a" "a/sort"
 for n in 10000 100000 1000000; do
-    declare -A per_line=()
+    declare -A per_line=() ref_line=()
     for kind in a b c d; do
         generate "$n" "$kind" > "$tmp/$kind"
         lines=$("$bin" < "$tmp/$kind" | wc -l)
-        t=$(cpu_seconds "$bin" "$tmp/$kind")
+        read -r t t_ref <<< "$(schedsim_seconds "$tmp/$kind")"
         per_line[$kind]=$(awk -v t="$t" -v l="$lines" 'BEGIN { print t / l * 1e9 }')
         [ "$kind" = a ] && ta=$t
+        if [ -n "$ref" ]; then
+            ref_line[$kind]=$(awk -v t="$t_ref" -v l="$lines" 'BEGIN { print t / l * 1e9 }')
+            [ "$kind" = a ] && ta_ref=$t_ref
+        fi
     done
     tsort=$(cpu_seconds env LC_ALL=C sort -s -n -k5,5 --parallel=1 "$tmp/a")
-    awk -v n="$n" -v a="${per_line[a]}" -v b="${per_line[b]}" -v c="${per_line[c]}" \
-        -v d="${per_line[d]}" -v ta="$ta" -v ts="$tsort" 'BEGIN {
-        printf "%10d %11.1f %11.1f %11.1f %11.1f %6.2f %6.2f %6.2f %7.2f\n", n, a, b, c, d,
-               b / a, c / a, d / a, ta / ts }'
-    [ "$n" = 1000000 ] && a_million=${per_line[a]}
-    unset per_line
+    table_line "$n" "${per_line[a]}" "${per_line[b]}" "${per_line[c]}" "${per_line[d]}" \
+        "$ta" "$tsort"
+    if [ -n "$ref" ]; then
+        table_line reference "${ref_line[a]}" "${ref_line[b]}" "${ref_line[c]}" \
+            "${ref_line[d]}" "$ta_ref" "$tsort"
+        awk -v a="${per_line[a]}" -v b="${per_line[b]}" -v c="${per_line[c]}" \
+            -v d="${per_line[d]}" -v ra="${ref_line[a]}" -v rb="${ref_line[b]}" \
+            -v rc="${ref_line[c]}" -v rd="${ref_line[d]}" 'BEGIN {
+            printf "%10s %11.2f %11.2f %11.2f %11.2f %6.2f %6.2f %6.2f %7.2f\n", "ratio",
+                   a / ra, b / rb, c / rc, d / rd, (b / a) / (rb / ra), (c / a) / (rc / ra),
+                   (d / a) / (rd / ra), a / ra }'
+        for kind in a b c d; do
+            same_output "$tmp/$kind"
+        done
+    fi
+    if [ "$n" = 1000000 ]; then
+        a_million=${per_line[a]}
+        [ -n "$ref" ] && a_million_ref=${ref_line[a]}
+    fi
+    unset per_line ref_line
 done
 
 generate_arrivals() { # n
@@ -87,7 +154,13 @@ echo
 printf '%10s %11s %11s %6s\n' "-a policy" lines "ns/line" "/a"
 for policy in fifo sjf pri rr stcf mlfq lottery stride; do
     lines=$("$bin" -a -p "$policy" "$tmp/arrivals" | wc -l)
-    t=$(cpu_seconds "$bin" -a -p "$policy" "$tmp/arrivals")
+    read -r t t_ref <<< "$(schedsim_seconds -a -p "$policy" "$tmp/arrivals")"
     awk -v p="$policy" -v l="$lines" -v t="$t" -v a="$a_million" 'BEGIN {
         printf "%10s %11d %11.1f %6.2f\n", p, l, t / l * 1e9, t / l * 1e9 / a }'
+    if [ -n "$ref" ]; then
+        awk -v l="$lines" -v t="$t" -v r="$t_ref" -v a="$a_million_ref" 'BEGIN {
+            printf "%10s %11s %11.1f %6.2f\n", "reference", "", r / l * 1e9, r / l * 1e9 / a
+            printf "%10s %11s %11.2f\n", "ratio", "", t / r }'
+        same_output -a -p "$policy" "$tmp/arrivals"
+    fi
 done
