@@ -44,7 +44,6 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
@@ -52,18 +51,6 @@
 #include <unistd.h>
 
 static const long MAX_WIDTH = 1000;
-
-// Ends the run with "schedview: " and the message on standard error, and status 1.
-[[noreturn]] static void fail(const char *format, ...) {
-    fflush(stdout);
-    fputs("schedview: ", stderr);
-    va_list args;
-    va_start(args, format);
-    vfprintf(stderr, format, args);
-    va_end(args);
-    putc('\n', stderr);
-    exit(1);
-}
 
 // What the next line of schedsim's output may be.
 enum reading { TRACE, EMPTY, WAITING, TURNAROUND, DONE };
@@ -92,19 +79,20 @@ static std::string at_line(const reader &r) {
         unsigned char c = static_cast<unsigned char>(line[i]);
         got += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
     }
-    fail("%s%s, got \"%s%s\"", at_line(r).c_str(), what, got.c_str(), n > 60 ? "..." : "");
+    fatal("schedview", 0, "%s%s, got \"%s%s\"", at_line(r).c_str(), what, got.c_str(),
+          n > 60 ? "..." : "");
 }
 
 // Reports times in a trace line that cannot be, a and b in the message's two %lld.
 [[noreturn]] static void bad_clock(const reader &r, const char *what, int64_t a, int64_t b) {
     char text[200];
     snprintf(text, sizeof text, what, static_cast<long long>(a), static_cast<long long>(b));
-    fail("%s%s", at_line(r).c_str(), text);
+    fatal("schedview", 0, "%s%s", at_line(r).c_str(), text);
 }
 
 // The temporary file that holds the stretches could not be written or read back.
 [[noreturn]] static void spool_failed() {
-    fail("temporary file: %s", strerror(errno));
+    fatal("schedview", errno, "temporary file");
 }
 
 // The largest time, length and average that schedsim prints: its clock is an int.
@@ -136,8 +124,9 @@ static void task_arrives(reader &r, const std::string &name, int64_t time) {
     int64_t i;
     view_task &t = find_task(*r.v, name, &i);
     if (t.arrived)
-        fail("%s%s arrives a second time: schedview tells tasks apart by their names",
-             at_line(r).c_str(), name.c_str());
+        fatal("schedview", 0,
+              "%s%s arrives a second time: schedview tells tasks apart by their names",
+              at_line(r).c_str(), name.c_str());
     if (t.slices > 0)
         bad_clock(r, "the task arrives at %lld, after its slice at %lld", time, t.first_start);
     t.arrived = true;
@@ -148,7 +137,8 @@ static void task_leaves_for_io(reader &r, const std::string &name, int64_t time,
     view &v = *r.v;
     auto found = v.index.find(name);
     if (found == v.index.end() || v.tasks[static_cast<size_t>(found->second)].slices == 0)
-        fail("%s%s leaves for I/O before it ran", at_line(r).c_str(), name.c_str());
+        fatal("schedview", 0, "%s%s leaves for I/O before it ran", at_line(r).c_str(),
+              name.c_str());
     const view_task &t = v.tasks[static_cast<size_t>(found->second)];
     if (time < t.last_end)
         bad_clock(r, "the I/O starts at %lld, before the task's slice ended at %lld", time,
@@ -167,8 +157,9 @@ static void task_leaves_for_io(reader &r, const std::string &name, int64_t time,
 
 static void processor_idles(reader &r, int64_t time, int64_t length) {
     if (r.v->several)
-        fail("%san idle line in a run on several processors, whose slices name them",
-             at_line(r).c_str());
+        fatal("schedview", 0,
+              "%san idle line in a run on several processors, whose slices name them",
+              at_line(r).c_str());
     if (time < r.v->clock)
         bad_clock(r, "the idle stretch starts at %lld, before the previous slice ended at %lld",
                   time, r.v->clock);
@@ -187,12 +178,14 @@ static void task_runs(reader &r, const std::string &name, int64_t start, int64_t
     view &v = *r.v;
     // The first slice says whether the run has several processors; the others say the same.
     if (r.slices > 0 && (cpu >= 0) != v.several)
-        fail("%sa slice %s \" cpu K\" in a run whose slices %s", at_line(r).c_str(),
-             cpu >= 0 ? "with" : "without", cpu >= 0 ? "have none" : "name their processors");
+        fatal("schedview", 0, "%sa slice %s \" cpu K\" in a run whose slices %s",
+              at_line(r).c_str(), cpu >= 0 ? "with" : "without",
+              cpu >= 0 ? "have none" : "name their processors");
     if (cpu >= 0 && v.idle > 0)
-        fail("%sa slice with \" cpu K\" in a run with idle lines, which a run on several "
-             "processors has none of",
-             at_line(r).c_str());
+        fatal("schedview", 0,
+              "%sa slice with \" cpu K\" in a run with idle lines, which a run on several "
+              "processors has none of",
+              at_line(r).c_str());
     v.several = cpu >= 0;
     int64_t previous = v.clock;
     if (cpu >= 0)
@@ -227,15 +220,18 @@ static void run_ends(reader &r, int64_t end) {
     for (const view_task &t : v.tasks) {
         const char *name = t.name.c_str();
         if (t.arrival > end)
-            fail("%sthe end time %lld comes before %s arrives at %lld", at_line(r).c_str(),
-                 static_cast<long long>(end), name, static_cast<long long>(t.arrival));
+            fatal("schedview", 0, "%sthe end time %lld comes before %s arrives at %lld",
+                  at_line(r).c_str(), static_cast<long long>(end), name,
+                  static_cast<long long>(t.arrival));
         if (t.io_start >= 0 && t.io_until > end)
-            fail("%sthe end time %lld comes before %s's I/O ends at %lld", at_line(r).c_str(),
-                 static_cast<long long>(end), name, static_cast<long long>(t.io_until));
+            fatal("schedview", 0, "%sthe end time %lld comes before %s's I/O ends at %lld",
+                  at_line(r).c_str(), static_cast<long long>(end), name,
+                  static_cast<long long>(t.io_until));
         if (t.io_start >= 0)
-            fail("%s%s leaves for I/O at %lld and never runs again, but a task leaves for I/O "
-                 "only with work left",
-                 at_line(r).c_str(), name, static_cast<long long>(t.io_start));
+            fatal("schedview", 0,
+                  "%s%s leaves for I/O at %lld and never runs again, but a task leaves for I/O "
+                  "only with work left",
+                  at_line(r).c_str(), name, static_cast<long long>(t.io_start));
     }
     v.end = end;
     r.state = EMPTY;
@@ -297,11 +293,13 @@ static void processor_figures(reader &r, const char *line, size_t n, const trace
         v.cpus.resize(k + 1);
     view_cpu &c = v.cpus[k];
     if (l.value != c.ran)
-        fail("%scpu %zu is busy %lld, but its slices add up to %lld", at_line(r).c_str(), k,
-             static_cast<long long>(l.value), static_cast<long long>(c.ran));
+        fatal("schedview", 0, "%scpu %zu is busy %lld, but its slices add up to %lld",
+              at_line(r).c_str(), k, static_cast<long long>(l.value),
+              static_cast<long long>(c.ran));
     if (l.warm > l.value)
-        fail("%scpu %zu is warm for %lld units of its %lld busy ones", at_line(r).c_str(), k,
-             static_cast<long long>(l.warm), static_cast<long long>(l.value));
+        fatal("schedview", 0, "%scpu %zu is warm for %lld units of its %lld busy ones",
+              at_line(r).c_str(), k, static_cast<long long>(l.warm),
+              static_cast<long long>(l.value));
     c.busy = l.value;
     c.warm = l.warm;
     ++r.cpu_lines;
@@ -366,17 +364,17 @@ static void read_run(view &v, FILE *in, const char *file) {
         read_line(r, line, n, name);
     }
     if (ferror(in))
-        fail("%s: %s", file == nullptr ? "stdin" : file, strerror(errno));
+        fatal("schedview", errno, "%s", file == nullptr ? "stdin" : file);
     free(line);
     if (r.read == 0)
         return;
     std::string where = file == nullptr ? "" : std::string(file) + ": ";
     if (r.state != DONE)
-        fail("%sthe input ends after line %ld, before schedsim's %s", where.c_str(), r.line_number,
-             r.state == TRACE ? "end line" : "averages");
+        fatal("schedview", 0, "%sthe input ends after line %ld, before schedsim's %s",
+              where.c_str(), r.line_number, r.state == TRACE ? "end line" : "averages");
     if (r.cpu_lines > 0 && r.cpu_lines < v.cpus.size())
-        fail("%sthe input ends after line %ld, before schedsim's line of cpu %zu", where.c_str(),
-             r.line_number, r.cpu_lines);
+        fatal("schedview", 0, "%sthe input ends after line %ld, before schedsim's line of cpu %zu",
+              where.c_str(), r.line_number, r.cpu_lines);
     v.reported = true;
 }
 
@@ -417,11 +415,13 @@ static void apply_task_list(view &v, const list_lengths &list, const char *file)
     for (view_task &t : v.tasks) {
         auto found = list.length.find(t.name);
         if (found == list.length.end())
-            fail("%stask %s is not in the task list %s", run.c_str(), t.name.c_str(), file);
+            fatal("schedview", 0, "%stask %s is not in the task list %s", run.c_str(),
+                  t.name.c_str(), file);
         if (t.ran > found->second)
-            fail("%stask %s ran %lld, more than its length %lld in the task list %s", run.c_str(),
-                 t.name.c_str(), static_cast<long long>(t.ran),
-                 static_cast<long long>(found->second), file);
+            fatal("schedview", 0,
+                  "%stask %s ran %lld, more than its length %lld in the task list %s", run.c_str(),
+                  t.name.c_str(), static_cast<long long>(t.ran),
+                  static_cast<long long>(found->second), file);
         t.length = found->second;
     }
     for (const std::string &name : list.names) {
@@ -447,12 +447,12 @@ static int output_width() {
 static void write_svg_file(const std::vector<view> &runs, const char *path) {
     FILE *f = fopen(path, "w");
     if (f == nullptr)
-        fail("%s: %s", path, strerror(errno));
+        fatal("schedview", errno, "%s", path);
     if (!write_svg(runs, f))
         spool_failed();
     bool failed = ferror(f) != 0;
     if (fclose(f) != 0 || failed)
-        fail("%s: %s", path, strerror(errno));
+        fatal("schedview", errno, "%s", path);
 }
 
 // One run: its timeline over its own end time, then its table.
@@ -568,7 +568,7 @@ int main(int argc, char **argv) {
     for (size_t i = 0; i < o.traces.size(); ++i) {
         FILE *in = fopen(o.traces[i], "r");
         if (in == nullptr)
-            fail("%s: %s", o.traces[i], strerror(errno));
+            fatal("schedview", errno, "%s", o.traces[i]);
         runs[i].name = o.traces[i];
         read_run(runs[i], in, o.traces[i]);
         fclose(in);
