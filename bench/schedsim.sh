@@ -19,6 +19,12 @@
 # idle stretches, report), the time per line and the ratio of that to list a's at 1,000,000 tasks
 # in the table above; each should stay within 3.
 #
+# Last the multiprocessor model: 100,000 tasks arriving at random from 0 to 12.5 n - 1 (so that
+# eight processors are busy about as long as they are offered work), lengths 1..200, priorities
+# 1..100, working sets (ws=) 1..40, on 8 processors with a queue and a cache each (schedsim -a -p
+# rr --cpus 8 --per-cpu, the model's other settings at their defaults). It prints the same
+# figures as the -a lines; the ratio to list a's should stay within 3.
+#
 # With a reference build (another build of schedsim, an earlier one, say) the same runs are timed
 # with it too, each run of one beside the same run of the other, and below each line of figures
 # come the reference's figures ("reference") and the ratios of this build's to them ("ratio":
@@ -164,3 +170,32 @@ for policy in fifo sjf pri rr stcf mlfq lottery stride; do
         same_output -a -p "$policy" "$tmp/arrivals"
     fi
 done
+
+generate_multicpu() { # n
+    awk -v n="$1" 'BEGIN {
+        srand(13)
+        for (i = 0; i < n; i++)
+            printf "n %d T%d %d %d ws=%d\n", int(rand() * 12.5 * n), i, 1 + int(rand() * 200),
+                   1 + int(rand() * 100), 1 + int(rand() * 40)
+    }'
+}
+
+generate_multicpu 100000 > "$tmp/multicpu"
+mp=(-a -p rr --cpus 8 --per-cpu "$tmp/multicpu")
+echo
+printf '%10s %11s %11s %6s\n' "--cpus 8" lines "ns/line" "/a"
+lines=$("$bin" "${mp[@]}" | wc -l)
+# A reference build from before the model cannot run it: then only this build is timed.
+if [ -n "$ref" ] && ! "$ref" "${mp[@]}" > /dev/null 2>&1; then
+    echo "   (the reference cannot run: schedsim ${mp[*]})"
+    ref=""
+fi
+read -r t t_ref <<< "$(schedsim_seconds "${mp[@]}")"
+awk -v l="$lines" -v t="$t" -v a="$a_million" 'BEGIN {
+    printf "%10s %11d %11.1f %6.2f\n", "per-cpu", l, t / l * 1e9, t / l * 1e9 / a }'
+if [ -n "$ref" ]; then
+    awk -v l="$lines" -v t="$t" -v r="$t_ref" -v a="$a_million_ref" 'BEGIN {
+        printf "%10s %11s %11.1f %6.2f\n", "reference", "", r / l * 1e9, r / l * 1e9 / a
+        printf "%10s %11s %11.2f\n", "ratio", "", t / r }'
+    same_output "${mp[@]}"
+fi

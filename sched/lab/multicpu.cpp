@@ -44,6 +44,7 @@
 // units it ran a warm one).
 #include "multicpu.h"
 
+#include "big_memory.h"
 #include "common.h"
 #include "ready_heap.h"
 
@@ -85,9 +86,13 @@ const char multicpu_rules[] =
 enum task_state { NOT_YET, QUEUED, RUNNING, IN_IO, DONE };
 enum cache_state { COLD, WARMING, WARM }; // a task in one processor's cache
 
+// A task of the run. What the steps read of its line is copied here, so that a step touches one
+// record a task (bench/schedsim.sh, the multiprocessor line).
 struct mp_task {
-    const lab_task *in;
+    const char *name;
+    size_t name_length;
     uint64_t cpus; // the processors it may run on
+    int arrival, ws, io_every, io_time;
     int work_left, since_io, io_total, time_ran, end;
     task_state state;
     int queue;      // the queue it waits in: a processor's number (the shared queue is 0)
@@ -115,11 +120,11 @@ struct mp_cpu {
     int64_t busy, warm;
 };
 
-// A line of the trace; a slice's line is filled in when the slice ends.
+// A line of the trace; a slice's line is filled in when the slice ends. A note's text is kept in
+// the run's notes, from text_at on (counted from the first note of the run).
 struct mp_line {
     trace_line line;
-    std::string text; // a note's
-    bool open;        // a slice still running
+    size_t text_at;
 };
 
 struct mp_run {
@@ -133,6 +138,9 @@ struct mp_run {
     uint64_t io_started;
     std::vector<mp_line> lines; // from line number first_line on
     size_t first_line, written;
+    bool new_lines;    // lines have come or a slice has ended since the last write_lines
+    std::string notes; // the texts of the notes not yet written, from byte first_note on
+    size_t first_note;
     trace_out *out;
     int done, end;
 };
@@ -144,12 +152,14 @@ static size_t add_line(mp_run *r, trace_kind kind, int64_t time, int t, int64_t 
     l.line.kind = kind;
     l.line.time = time;
     if (t >= 0) {
-        l.line.name = r->task[t].in->name;
-        l.line.name_length = strlen(l.line.name);
+        l.line.name = r->task[t].name;
+        l.line.name_length = r->task[t].name_length;
     }
     l.line.value = value;
     l.line.cpu = cpu;
+    l.text_at = r->first_note + r->notes.size();
     r->lines.push_back(l);
+    r->new_lines = true;
     return r->first_line + r->lines.size() - 1;
 }
 
@@ -165,26 +175,37 @@ static void note(mp_run *r, int64_t time, const char *format, ...) {
         fatal(program_invocation_short_name, ENOMEM, "an explanation");
     va_end(args);
     size_t at = add_line(r, TRACE_NOTE, time, -1, 0, -1);
-    r->lines[at - r->first_line].text = text;
+    r->lines[at - r->first_line].line.text_length = strlen(text);
+    r->notes += text;
     free(text);
 }
 
 // Writes the lines before the first slice still running, and forgets them.
 static void write_lines(mp_run *r) {
+    if (!r->new_lines) // nothing more can be written (bench/schedsim.sh, the multiprocessor line)
+        return;
+    r->new_lines = false;
     size_t until = r->first_line + r->lines.size();
     for (int c = 0; c < r->cpus; ++c)
         if (r->cpu[c].slice_task >= 0)
             until = std::min(until, r->cpu[c].slice_line);
     for (; r->written < until; ++r->written) {
         mp_line &l = r->lines[r->written - r->first_line];
-        l.line.text = l.text.data();
-        l.line.text_length = l.text.size();
+        l.line.text = r->notes.data() + (l.text_at - r->first_note);
         trace_write(r->out, &l.line);
     }
-    if (r->written - r->first_line >= 1 << 16) {
-        r->lines.erase(r->lines.begin(),
-                       r->lines.begin() + static_cast<ptrdiff_t>(r->written - r->first_line));
+    // The lines written go once there are a few thousand of them: those still held move to the
+    // front, and the buffer stays small enough for the cache (bench/schedsim.sh, the
+    // multiprocessor line).
+    if (r->written - r->first_line >= 4096) {
+        size_t gone = r->written - r->first_line;
+        size_t notes_gone =
+            (gone < r->lines.size() ? r->lines[gone].text_at : r->first_note + r->notes.size()) -
+            r->first_note;
+        r->lines.erase(r->lines.begin(), r->lines.begin() + static_cast<ptrdiff_t>(gone));
         r->first_line = r->written;
+        r->notes.erase(0, notes_gone);
+        r->first_note += notes_gone;
     }
 }
 
@@ -201,6 +222,7 @@ static void close_slice(mp_run *r, int c, int now) {
         return;
     r->lines[p->slice_line - r->first_line].line.value = now - p->slice_start;
     p->slice_task = -1;
+    r->new_lines = true;
 }
 
 // The queues
@@ -257,7 +279,7 @@ static void join(mp_run *r, int t, int now) {
         if (may_run(r, t, c) && (best < 0 || r->queue[c].length < r->queue[best].length))
             best = c;
     note(r, now, "%s joins cpu %d's queue, the shortest it may run on (%d waiting)",
-         r->task[t].in->name, best, r->queue[best].length);
+         r->task[t].name, best, r->queue[best].length);
     queue_push(r, best, t);
 }
 
@@ -279,7 +301,7 @@ static void warm_unlink(mp_run *r, int t, int c) {
         entry(r, e->next, c)->prev = e->prev;
     else
         p->warm_tail = e->prev;
-    p->warm_sum -= r->task[t].in->ws;
+    p->warm_sum -= r->task[t].ws;
 }
 
 // t goes to the front of c's warm list; then the list is trimmed to the cache's size.
@@ -294,15 +316,15 @@ static void make_warm(mp_run *r, int t, int c, int now) {
     else
         p->warm_tail = t;
     p->warm_head = t;
-    p->warm_sum += r->task[t].in->ws;
-    note(r, now, "%s is warm in cpu %d's cache", r->task[t].in->name, c);
+    p->warm_sum += r->task[t].ws;
+    note(r, now, "%s is warm in cpu %d's cache", r->task[t].name, c);
     while (p->warm_sum > r->s->cache) {
         int last = p->warm_tail;
         warm_unlink(r, last, c);
         entry(r, last, c)->state = WARMING;
         entry(r, last, c)->count = r->s->warmup;
         note(r, now, "%s leaves cpu %d's cache: the working sets there add up to %lld > %d",
-             r->task[last].in->name, c, static_cast<long long>(p->warm_sum + r->task[last].in->ws),
+             r->task[last].name, c, static_cast<long long>(p->warm_sum + r->task[last].ws),
              r->s->cache);
     }
 }
@@ -316,7 +338,7 @@ static void timer(mp_run *r, int now) {
         if (t < 0)
             continue;
         r->cpu[c].task = -1;
-        note(r, now, "timer: cpu %d puts %s back at the tail of %s", c, r->task[t].in->name,
+        note(r, now, "timer: cpu %d puts %s back at the tail of %s", c, r->task[t].name,
              r->s->per_cpu ? "its queue" : "the shared queue");
         queue_push(r, r->s->per_cpu ? c : 0, t);
     }
@@ -341,7 +363,7 @@ static void steal(mp_run *r, int now) {
         }
         note(r, now,
              "cpu %d steals %s from cpu %d: its own queue is empty, cpu %d's the longest (%d)", c,
-             r->task[t].in->name, longest, longest, r->queue[longest].length);
+             r->task[t].name, longest, longest, r->queue[longest].length);
         queue_remove(r, t);
         queue_push(r, c, t);
     }
@@ -371,16 +393,16 @@ static void dispatch(mp_run *r, int now) {
             const char *where = r->s->per_cpu ? "its queue" : "the shared queue";
             if (e->state == WARM)
                 note(r, now, "cpu %d takes %s: first in %s that may run on it (warm here)", c,
-                     m->in->name, where);
+                     m->name, where);
             else if (e->state == WARMING)
                 note(r, now,
                      "cpu %d takes %s: first in %s that may run on it (warming here, %d to go)", c,
-                     m->in->name, where, e->count);
+                     m->name, where, e->count);
             else
                 note(r, now,
                      "cpu %d takes %s: first in %s that may run on it (cold here: it starts "
                      "warming, %d to go)",
-                     c, m->in->name, where, r->s->warmup);
+                     c, m->name, where, r->s->warmup);
             if (e->state == COLD) {
                 e->state = WARMING;
                 e->count = r->s->warmup;
@@ -413,8 +435,8 @@ static void run_unit(mp_run *r, int c) {
     cache_entry *e = entry(r, t, c);
     int work = e->state == WARM ? r->s->warm_rate : 1;
     work = std::min(work, m->work_left);
-    if (m->in->io_every > 0)
-        work = std::min(work, m->in->io_every - m->since_io);
+    if (m->io_every > 0)
+        work = std::min(work, m->io_every - m->since_io);
     m->work_left -= work;
     m->since_io += work;
     ++m->time_ran;
@@ -435,17 +457,54 @@ static void after_unit(mp_run *r, int c, int now) {
         p->task = -1;
         close_slice(r, c, now + 1);
         finish(r, t, now + 1);
-    } else if (m->in->io_every > 0 && m->since_io == m->in->io_every) {
+    } else if (m->io_every > 0 && m->since_io == m->io_every) {
         p->task = -1;
         close_slice(r, c, now + 1);
         m->since_io = 0;
         m->state = IN_IO;
-        m->io_total += m->in->io_time;
-        add_line(r, TRACE_IO, now + 1, t, m->in->io_time, -1);
-        if (static_cast<int64_t>(now) + 1 + m->in->io_time > INT_MAX)
+        m->io_total += m->io_time;
+        add_line(r, TRACE_IO, now + 1, t, m->io_time, -1);
+        if (static_cast<int64_t>(now) + 1 + m->io_time > INT_MAX)
             fatal(program_invocation_short_name, 0,
                   "the simulated clock overflows (the run lasts past 2147483647)");
-        ready_heap_push(&r->io, now + 1 + m->in->io_time, r->io_started++, t);
+        ready_heap_push(&r->io, now + 1 + m->io_time, r->io_started++, t);
+    }
+}
+
+// Units of time in a row that processor c can run its task from now with nothing to show for
+// them in steps 5 and 6: the task neither gets warm, nor ends, nor leaves for I/O after any of
+// them (see run_quietly).
+static int64_t quiet_units(const mp_run *r, int c) {
+    const mp_task *m = &r->task[r->cpu[c].task];
+    const cache_entry *e =
+        &r->cache[static_cast<size_t>(r->cpu[c].task) * static_cast<size_t>(r->cpus) +
+                  static_cast<size_t>(c)];
+    int64_t due = m->work_left; // work until something happens
+    if (m->io_every > 0)
+        due = std::min(due, static_cast<int64_t>(m->io_every - m->since_io));
+    if (e->state == WARM) // R units of work a unit: those that leave some work due
+        return (due - 1) / r->s->warm_rate;
+    return std::max<int64_t>(0, std::min<int64_t>(due - 1, e->count - 1)); // 1 a unit
+}
+
+// Steps 4 to 6 for units units at once, from now, for every busy processor: the same as that many
+// rounds of run_unit and after_unit, when none of them has anything to do in after_unit.
+static void run_quietly(mp_run *r, int64_t units) {
+    for (int c = 0; c < r->cpus; ++c) {
+        mp_cpu *p = &r->cpu[c];
+        if (p->task < 0)
+            continue;
+        mp_task *m = &r->task[p->task];
+        cache_entry *e = entry(r, p->task, c);
+        int64_t work = e->state == WARM ? units * r->s->warm_rate : units;
+        m->work_left -= static_cast<int>(work);
+        m->since_io += static_cast<int>(work);
+        m->time_ran += static_cast<int>(units);
+        p->busy += units;
+        if (e->state == WARM)
+            p->warm += units;
+        else
+            e->count -= static_cast<int>(units);
     }
 }
 
@@ -465,7 +524,7 @@ static void deal(mp_run *r, const std::vector<int> &at_zero) {
                 if (!dealt[i] && may_run(r, at_zero[i], c)) {
                     dealt[i] = true;
                     --left;
-                    note(r, 0, "%s is dealt to cpu %d", r->task[at_zero[i]].in->name, c);
+                    note(r, 0, "%s is dealt to cpu %d", r->task[at_zero[i]].name, c);
                     queue_push(r, c, at_zero[i]);
                     break;
                 }
@@ -477,7 +536,7 @@ static void report(mp_run *r) {
     int64_t wait = 0, turnaround = 0;
     for (int t = 0; t < r->n; ++t) {
         const mp_task *m = &r->task[t];
-        int64_t ta = m->end - m->in->arrival;
+        int64_t ta = m->end - m->arrival;
         turnaround += ta;
         wait += ta - m->time_ran - m->io_total;
     }
@@ -496,6 +555,11 @@ static void report(mp_run *r) {
     }
 }
 
+// The first instant from now on, after 0, at which a step that comes every `every` units acts.
+static int64_t first_multiple(int64_t now, int every) {
+    return now == 0 ? every : (now + every - 1) / every * every;
+}
+
 void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, trace_out *out) {
     if (count == 0)
         return;
@@ -508,9 +572,12 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
     r->cpus = s->cpus;
     r->out = out;
     uint64_t all = s->cpus >= 64 ? ~uint64_t{0} : (uint64_t{1} << s->cpus) - 1;
-    r->task = static_cast<mp_task *>(lab_alloc(count, sizeof(mp_task)));
+    // The two large arrays, every record of which is set below (big_memory.h: huge pages).
+    r->task = static_cast<mp_task *>(big_alloc(count * sizeof(mp_task)));
     r->cache = static_cast<cache_entry *>(
-        lab_alloc(count * static_cast<size_t>(s->cpus), sizeof(cache_entry)));
+        big_alloc(count * static_cast<size_t>(s->cpus) * sizeof(cache_entry)));
+    if (r->task == nullptr || r->cache == nullptr)
+        fatal(program_invocation_short_name, ENOMEM, "the run's records");
     r->queue = static_cast<task_queue *>(lab_alloc(s->cpus, sizeof(task_queue)));
     r->cpu = static_cast<mp_cpu *>(lab_alloc(s->cpus, sizeof(mp_cpu)));
     for (int c = 0; c < s->cpus; ++c) {
@@ -527,25 +594,53 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
                     program_invocation_short_name, in->line, s->cpus, s->cpus - 1);
             exit(1);
         }
-        r->task[t] = {in, in->cpus != 0 ? in->cpus : all, in->length, 0, 0, 0, 0, NOT_YET, 0, -1,
-                      -1};
+        r->task[t] = {.name = in->name,
+                      .name_length = strlen(in->name),
+                      .cpus = in->cpus != 0 ? in->cpus : all,
+                      .arrival = in->arrival,
+                      .ws = in->ws,
+                      .io_every = in->io_every,
+                      .io_time = in->io_time,
+                      .work_left = in->length,
+                      .since_io = 0,
+                      .io_total = 0,
+                      .time_ran = 0,
+                      .end = 0,
+                      .state = NOT_YET,
+                      .queue = 0,
+                      .prev = -1,
+                      .next = -1};
         for (int c = 0; c < s->cpus; ++c)
             *entry(r, t, c) = {COLD, 0, -1, -1};
     }
     ready_heap_init(&r->io, r->n);
-    // The tasks in order of arrival, then of the list.
-    std::vector<int> order(count);
+    // The tasks in order of arrival, then of the list: each one's arrival above its number, so
+    // that one sort of numbers gives both orders, and the loop below reads them in a row.
+    std::vector<uint64_t> order(count);
     for (int t = 0; t < r->n; ++t)
-        order[static_cast<size_t>(t)] = t;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return tasks[a].arrival < tasks[b].arrival; });
+        order[static_cast<size_t>(t)] =
+            static_cast<uint64_t>(tasks[t].arrival) << 32 | static_cast<uint32_t>(t);
+    std::sort(order.begin(), order.end());
     size_t next_arrival = 0;
+    // The next instants of the timer and of stealing (never, without stealing).
+    bool stealing = s->per_cpu && s->peek > 0;
+    int64_t next_timer = first_multiple(0, s->quantum);
+    int64_t next_steal = stealing ? first_multiple(0, s->peek) : INT64_MAX;
 
     for (int now = 0; r->done < r->n;) {
         // 0. Arrivals, then ends of I/O.
         std::vector<int> at_zero;
-        for (; next_arrival < count && tasks[order[next_arrival]].arrival == now; ++next_arrival) {
-            int t = order[next_arrival];
+        for (; next_arrival < count && static_cast<int>(order[next_arrival] >> 32) == now;
+             ++next_arrival) {
+            int t = static_cast<int>(order[next_arrival] & UINT32_MAX);
+            // The records of the tasks that arrive a few places later are asked for now: they
+            // lie at random in memory and would be waited for (bench/schedsim.sh, the
+            // multiprocessor line).
+            if (next_arrival + 8 < count) {
+                int later = static_cast<int>(order[next_arrival + 8] & UINT32_MAX);
+                __builtin_prefetch(&r->task[later]);
+                __builtin_prefetch(entry(r, later, 0));
+            }
             add_line(r, TRACE_ARRIVES, now, t, 0, -1);
             if (now == 0 && s->per_cpu)
                 at_zero.push_back(t);
@@ -557,10 +652,14 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
         while (r->io.size > 0 && ready_heap_top(&r->io)->key == now)
             join(r, ready_heap_pop(&r->io), now);
         // 1. The timer, 2. stealing, 3. dispatch.
-        if (now > 0 && now % s->quantum == 0)
+        if (now == next_timer) {
             timer(r, now);
-        if (s->per_cpu && s->peek > 0 && now > 0 && now % s->peek == 0)
+            next_timer += s->quantum;
+        }
+        if (now == next_steal) {
             steal(r, now);
+            next_steal += s->peek;
+        }
         dispatch(r, now);
         bool busy = false;
         for (int c = 0; c < s->cpus; ++c)
@@ -569,13 +668,38 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
             write_lines(r);
             int64_t next = INT64_MAX;
             if (next_arrival < count)
-                next = tasks[order[next_arrival]].arrival;
+                next = static_cast<int64_t>(order[next_arrival] >> 32);
             if (r->io.size > 0)
                 next = std::min(next, ready_heap_top(&r->io)->key);
             if (next == INT64_MAX)
                 break;
             now = static_cast<int>(next);
+            next_timer = first_multiple(now, s->quantum);
+            if (stealing)
+                next_steal = first_multiple(now, s->peek);
             continue;
+        }
+        // Speed: the units until the next instant at which anything can happen (an arrival, an
+        // I/O end, the timer, stealing, or a task that gets warm, ends or leaves for I/O) are run
+        // at once; at the units between, steps 0 to 3 and 5 and 6 have nothing to do, and step 4
+        // does the same each unit. The plain model runs them one at a time (bench/schedsim.sh,
+        // the multiprocessor line).
+        int64_t next = std::min(next_timer, next_steal);
+        if (next_arrival < count)
+            next = std::min<int64_t>(next, static_cast<int64_t>(order[next_arrival] >> 32));
+        if (r->io.size > 0)
+            next = std::min(next, ready_heap_top(&r->io)->key);
+        int64_t units = std::min(next, static_cast<int64_t>(INT_MAX)) - now;
+        for (int c = 0; c < s->cpus && units > 0; ++c)
+            if (r->cpu[c].task >= 0)
+                units = std::min(units, quiet_units(r, c));
+        if (units > 0) {
+            run_quietly(r, units);
+            now += static_cast<int>(units);
+            if (now == next) // steps 0 to 3 may have work at this instant
+                continue;
+            // A task gets warm, ends or leaves for I/O after this unit; steps 0 to 3 have nothing
+            // to do before it.
         }
         // 4. Run, 5. warm, 6. end.
         for (int c = 0; c < s->cpus; ++c)

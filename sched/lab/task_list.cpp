@@ -26,6 +26,7 @@
 // tasks, and the -a lines).
 #include "task_list.h"
 
+#include "big_memory.h"
 #include "common.h"
 
 #include <algorithm>
@@ -36,7 +37,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,42 +134,28 @@ static bool word_ends(const char *p, const char *end) {
     return p == end || is_blank(*p);
 }
 
-// bytes of memory that free() releases; from 256 KiB on, in huge pages (see the opening comment:
-// in such a machine one huge page costs about what 16 pages of 4 KiB do).
-static const size_t HUGE_PAGE = 2 << 20;
-
-static void *alloc_big(size_t bytes) {
-    if (bytes < (256 << 10))
-        return malloc(bytes);
-    size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-    void *p = aligned_alloc(HUGE_PAGE, rounded);
-    // Only a hint: where the system has no huge pages for us, ordinary pages work the same.
-    if (p != nullptr)
-        madvise(p, rounded, MADV_HUGEPAGE);
-    return p;
-}
-
 // The copies of the names are cut from blocks of their own, not allocated one by one (see the
 // opening comment). The names of a file fit in as many bytes as the file has, so its first block
 // is that large; the blocks for standard input grow from 64 KiB. A name is at most 1023 bytes.
 static size_t name_block_size = 1 << 16;
+static const size_t LARGEST_NAME_BLOCK = 2 << 20; // once the first is used up
 
 static const char *copy_name(const char *name, size_t n) {
     static char *block = nullptr;
     static size_t left = 0;
     if (n + 1 > left) {
         size_t size = std::max(name_block_size, n + 1);
-        block = static_cast<char *>(alloc_big(size));
+        block = static_cast<char *>(big_alloc(size));
         if (block == nullptr && size > (1 << 16)) { // a large file and little memory
             size = 1 << 16;
-            block = static_cast<char *>(alloc_big(size));
+            block = static_cast<char *>(big_alloc(size));
         }
         if (block == nullptr) { // the classic run's own message, and an empty line after it
             fputs("Can't allocate name\n\n", stderr);
             exit(1);
         }
         left = size;
-        name_block_size = std::min(2 * size, HUGE_PAGE);
+        name_block_size = std::min(2 * size, LARGEST_NAME_BLOCK);
     }
     char *copy = block;
     memcpy(copy, name, n);
@@ -308,7 +294,7 @@ static void check_unique(const task_list_rules *rules, const task_list *list) {
     size_t size = 2;
     while (size < 2 * list->count)
         size *= 2;
-    name_slot *slot = static_cast<name_slot *>(alloc_big(size * sizeof(name_slot)));
+    name_slot *slot = static_cast<name_slot *>(big_alloc(size * sizeof(name_slot)));
     if (slot == nullptr || list->count >= UINT32_MAX)
         fatal(rules->program, ENOMEM, "the check of the task names");
     memset(slot, 0, size * sizeof(name_slot));
@@ -364,10 +350,10 @@ void read_task_list(const char *file, const task_list_rules *rules, task_list *l
             continue;
         if (list->task == nullptr || list->count == room) {
             room = list->task == nullptr ? room : 2 * room;
-            void *more = alloc_big(room * sizeof(lab_task));
+            void *more = big_alloc(room * sizeof(lab_task));
             if (more == nullptr && list->task == nullptr && room > 1024) { // as for the names
                 room = 1024;
-                more = alloc_big(room * sizeof(lab_task));
+                more = big_alloc(room * sizeof(lab_task));
             }
             if (more == nullptr)
                 fatal(rules->program, ENOMEM, "the task list");

@@ -1,4 +1,4 @@
-// Working memory of a long task list, in huge pages where the system has them (big_memory.cpp).
+// Large blocks of memory, in huge pages where the system has them (big_memory.cpp).
 #pragma once
 
 #include <cstddef>

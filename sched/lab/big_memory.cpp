@@ -1,4 +1,5 @@
-// Working memory of a long task list, in huge pages where the system has them. It equals
+// Large blocks of memory (a long task list's records, the sort's and the models' working memory),
+// in huge pages where the system has them. It equals
 //
 //     void *big_alloc(size_t bytes) { return malloc(bytes); }
 //
@@ -7,7 +8,7 @@
 // tasks, in pages of 4 KiB, cost thousands of them, and one huge page of 2 MiB costs about what
 // 16 pages of 4 KiB do. Blocks of 256 KiB and more are therefore placed on 2 MiB boundaries,
 // rounded up to whole huge pages, and asked to be huge pages (bench/schedsim.sh, the a, b and d
-// columns at 100,000 and 1,000,000 tasks).
+// columns at 100,000 and 1,000,000 tasks, the -a lines and the multiprocessor line).
 #include "big_memory.h"
 
 #include <cerrno>
