@@ -24,6 +24,7 @@
 // multiprocessor model of multicpu.cpp, a model of its own that goes one unit of time at a time.
 #include "engine.h"
 
+#include "big_memory.h"
 #include "common.h"
 #include "multicpu.h"
 #include "policy.h"
@@ -71,6 +72,7 @@ struct lab_run {
     bool in_slice;       // lines are held back until the slice's line is out
     held_lines held;
     trace_out *out;
+    char *names; // the tasks' names, in arrival order
     int64_t total_wait, total_turnaround;
 };
 
@@ -129,7 +131,7 @@ static void emit_task(lab_run *r, trace_kind kind, int64_t time, int t, int64_t 
     l.kind = kind;
     l.time = time;
     l.name = r->task[t].name;
-    l.name_length = strlen(l.name);
+    l.name_length = r->task[t].name_length;
     l.value = value;
     l.cpu = -1;
     emit(r, &l);
@@ -409,15 +411,53 @@ static int *arrival_order(const lab_task *tasks, int n) {
     return order;
 }
 
+// An array of n records of size bytes, zeroed, that the run fills from end to end: in huge pages
+// when it is large, as a million tasks' records would cost thousands of page faults in 4 KiB
+// pages (big_memory.h; bench/schedsim.sh, the -a lines). lab_alloc's calloc suits arrays of which
+// a run may touch only a part, such as the heap of tasks in I/O.
+static void *filled_array(size_t n, size_t size) {
+    void *p = n > SIZE_MAX / size ? nullptr : big_alloc(n * size);
+    if (p == nullptr)
+        fatal(program_invocation_short_name, ENOMEM, "the run's records (%zu of %zu bytes)", n,
+              size);
+    memset(p, 0, n * size);
+    return p;
+}
+
+// The names of the tasks, copied in arrival order into one block: the trace names the tasks
+// roughly in that order, and would otherwise wait for memory at each name, as the task list
+// keeps them in list order (bench/schedsim.sh, the -a lines). Their lengths are measured in list
+// order, where the names lie in a row, and the copies are asked for a few tasks ahead.
+static char *names_in_order(lab_run *r, const lab_task *tasks, const int *order, int n) {
+    size_t *length = static_cast<size_t *>(filled_array(n, sizeof(size_t)));
+    size_t total = 0;
+    for (int i = 0; i < n; ++i)
+        total += (length[i] = strlen(tasks[i].name)) + 1;
+    char *block = static_cast<char *>(filled_array(total, 1));
+    char *at = block;
+    for (int i = 0; i < n; ++i) {
+        if (i + 16 < n)
+            __builtin_prefetch(&tasks[order[i + 16]]);
+        if (i + 8 < n)
+            __builtin_prefetch(tasks[order[i + 8]].name);
+        size_t len = length[order[i]];
+        memcpy(at, tasks[order[i]].name, len + 1);
+        r->task[i].name = at;
+        r->task[i].name_length = len;
+        at += len + 1;
+    }
+    free(length);
+    return block;
+}
+
 static void setup(lab_run *r, const lab_task *tasks, int n) {
     r->count = n;
-    r->task = static_cast<run_task *>(lab_alloc(n, sizeof(run_task)));
+    r->task = static_cast<run_task *>(filled_array(n, sizeof(run_task)));
     int *order = arrival_order(tasks, n);
+    r->names = names_in_order(r, tasks, order, n);
     for (int i = 0; i < n; ++i) {
         const lab_task *in = &tasks[order[i]];
         run_task *k = &r->task[i];
-        *k = {};
-        k->name = in->name;
         k->arrival = in->arrival;
         k->length = in->length;
         k->priority = in->priority;
@@ -469,6 +509,7 @@ void run_lab(const lab_task *tasks, size_t count, const lab_settings *s, trace_o
     if (r.policy->stop != nullptr)
         r.policy->stop(r.state);
     free(r.task);
+    free(r.names);
     ready_heap_free(&r.io);
     free(r.held.line);
     free(r.held.text);

@@ -50,6 +50,7 @@ struct lab_settings {
 // (arrival time, then place in the list): a smaller number wins every tie.
 struct run_task {
     const char *name;
+    size_t name_length;
     int arrival, length, priority, io_every, io_time;
     int input_pos; // its place in the task list, from 0
     int remaining; // processor time it still needs

@@ -9,6 +9,9 @@ void tickets_init(ready_tickets *k, int n) {
     k->tree = static_cast<int64_t *>(lab_alloc(static_cast<size_t>(n) + 1, sizeof(int64_t)));
     k->n = n;
     k->total = 0;
+    k->top = 1;
+    while (k->top * 2 <= n)
+        k->top *= 2;
 }
 
 void tickets_free(ready_tickets *k) {
@@ -23,14 +26,13 @@ void tickets_add(ready_tickets *k, int pos, int64_t tickets) {
 }
 
 int tickets_find(const ready_tickets *k, int64_t w) {
-    int64_t pos = 0, step = 1;
-    while (step * 2 <= k->n)
-        step *= 2;
-    for (; step > 0; step /= 2)
+    int64_t pos = 0;
+    for (int64_t step = k->top; step > 0; step /= 2) {
         if (pos + step <= k->n && k->tree[pos + step] <= w) {
             pos += step;
             w -= k->tree[pos];
         }
+    }
     return static_cast<int>(pos); // the tree's entry pos + 1 holds it
 }
 

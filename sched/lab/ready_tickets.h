@@ -12,6 +12,7 @@
 struct ready_tickets {
     int64_t *tree; // tree[1..n]
     int n;
+    int64_t top;   // the largest power of 2 not above n: the first step of a search
     int64_t total; // the tickets of all ready tasks
 };
 
