@@ -378,7 +378,7 @@ static int run_slice(lab_run *r, int t) {
 // radix sort on the arrival times, skipped when the list is in order already. A stable sort of
 // the positions by arrival time gives the same order; this one takes a fraction of its time on a
 // million tasks (bench/schedsim.sh, the -a lines).
-static int *arrival_order(const lab_task *tasks, int n) {
+int *arrival_order(const lab_task *tasks, int n) {
     int *order = static_cast<int *>(lab_alloc(n, sizeof(int)));
     bool sorted = true;
     for (int i = 0; i < n; ++i) {
@@ -415,7 +415,7 @@ static int *arrival_order(const lab_task *tasks, int n) {
 // when it is large, as a million tasks' records would cost thousands of page faults in 4 KiB
 // pages (big_memory.h; bench/schedsim.sh, the -a lines). lab_alloc's calloc suits arrays of which
 // a run may touch only a part, such as the heap of tasks in I/O.
-static void *filled_array(size_t n, size_t size) {
+void *filled_array(size_t n, size_t size) {
     void *p = n > SIZE_MAX / size ? nullptr : big_alloc(n * size);
     if (p == nullptr)
         fatal(program_invocation_short_name, ENOMEM, "the run's records (%zu of %zu bytes)", n,
@@ -428,7 +428,7 @@ static void *filled_array(size_t n, size_t size) {
 // roughly in that order, and would otherwise wait for memory at each name, as the task list
 // keeps them in list order (bench/schedsim.sh, the -a lines). Their lengths are measured in list
 // order, where the names lie in a row, and the copies are asked for a few tasks ahead.
-static char *names_in_order(lab_run *r, const lab_task *tasks, const int *order, int n) {
+char *names_in_order(const lab_task *tasks, const int *order, int n, task_name *name) {
     size_t *length = static_cast<size_t *>(filled_array(n, sizeof(size_t)));
     size_t total = 0;
     for (int i = 0; i < n; ++i)
@@ -442,8 +442,7 @@ static char *names_in_order(lab_run *r, const lab_task *tasks, const int *order,
             __builtin_prefetch(tasks[order[i + 8]].name);
         size_t len = length[order[i]];
         memcpy(at, tasks[order[i]].name, len + 1);
-        r->task[i].name = at;
-        r->task[i].name_length = len;
+        name[i] = {at, len};
         at += len + 1;
     }
     free(length);
@@ -454,10 +453,13 @@ static void setup(lab_run *r, const lab_task *tasks, int n) {
     r->count = n;
     r->task = static_cast<run_task *>(filled_array(n, sizeof(run_task)));
     int *order = arrival_order(tasks, n);
-    r->names = names_in_order(r, tasks, order, n);
+    task_name *name = static_cast<task_name *>(filled_array(n, sizeof(task_name)));
+    r->names = names_in_order(tasks, order, n, name);
     for (int i = 0; i < n; ++i) {
         const lab_task *in = &tasks[order[i]];
         run_task *k = &r->task[i];
+        k->name = name[i].text;
+        k->name_length = name[i].length;
         k->arrival = in->arrival;
         k->length = in->length;
         k->priority = in->priority;
@@ -467,6 +469,7 @@ static void setup(lab_run *r, const lab_task *tasks, int n) {
         k->remaining = in->length;
     }
     free(order);
+    free(name);
     ready_heap_init(&r->io, n);
     r->preemptor = -1;
     r->noted = -1;

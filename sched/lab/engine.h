@@ -86,3 +86,17 @@ void run_lab(const lab_task *tasks, size_t count, const lab_settings *s, trace_o
 
 // Memory for n things of size bytes, zeroed; the program ends with a message when there is none.
 void *lab_alloc(size_t n, size_t size);
+// The same for an array that the run fills from end to end, in huge pages when it is large.
+void *filled_array(size_t n, size_t size);
+
+// Setup for a model that runs the tasks in arrival order (the engine, the multiprocessor model).
+// The task list's positions in arrival order (arrival time, then list position), to free.
+int *arrival_order(const lab_task *tasks, int n);
+// A copy of a task's name and its length.
+struct task_name {
+    const char *text;
+    size_t length;
+};
+// Copies the names of tasks[order[0]], ..., tasks[order[n - 1]] into one block, which it returns
+// (to free after the run), and gives the k-th copy in name[k].
+char *names_in_order(const lab_task *tasks, const int *order, int n, task_name *name);

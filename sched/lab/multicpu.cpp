@@ -572,30 +572,34 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
     r->cpus = s->cpus;
     r->out = out;
     uint64_t all = s->cpus >= 64 ? ~uint64_t{0} : (uint64_t{1} << s->cpus) - 1;
-    // The two large arrays, every record of which is set below (big_memory.h: huge pages).
-    r->task = static_cast<mp_task *>(big_alloc(count * sizeof(mp_task)));
+    r->task = static_cast<mp_task *>(filled_array(count, sizeof(mp_task)));
     r->cache = static_cast<cache_entry *>(
-        big_alloc(count * static_cast<size_t>(s->cpus) * sizeof(cache_entry)));
-    if (r->task == nullptr || r->cache == nullptr)
-        fatal(program_invocation_short_name, ENOMEM, "the run's records");
+        filled_array(count * static_cast<size_t>(s->cpus), sizeof(cache_entry)));
     r->queue = static_cast<task_queue *>(lab_alloc(s->cpus, sizeof(task_queue)));
     r->cpu = static_cast<mp_cpu *>(lab_alloc(s->cpus, sizeof(mp_cpu)));
     for (int c = 0; c < s->cpus; ++c) {
         r->queue[c] = {-1, -1, 0};
         r->cpu[c] = {-1, -1, 0, 0, -1, -1, 0, 0, 0};
     }
-    for (int t = 0; t < r->n; ++t) {
-        const lab_task *in = &tasks[t];
-        if ((in->cpus & ~all) != 0) {
+    for (int t = 0; t < r->n; ++t)
+        if ((tasks[t].cpus & ~all) != 0) {
             fflush(stdout);
             fprintf(stderr,
                     "%s: line %ld: cpus= names a processor that the run does not have "
                     "(it has %d: 0 to %d)\n",
-                    program_invocation_short_name, in->line, s->cpus, s->cpus - 1);
+                    program_invocation_short_name, tasks[t].line, s->cpus, s->cpus - 1);
             exit(1);
         }
-        r->task[t] = {.name = in->name,
-                      .name_length = strlen(in->name),
+    // The tasks are numbered in order of arrival, then of the list: the order in which they
+    // join, and, as each task's lines come roughly in that order too, the run goes through its
+    // records and names in a row (bench/schedsim.sh, the multiprocessor line).
+    int *order = arrival_order(tasks, r->n);
+    task_name *name = static_cast<task_name *>(filled_array(count, sizeof(task_name)));
+    char *names = names_in_order(tasks, order, r->n, name);
+    for (int t = 0; t < r->n; ++t) {
+        const lab_task *in = &tasks[order[t]];
+        r->task[t] = {.name = name[t].text,
+                      .name_length = name[t].length,
                       .cpus = in->cpus != 0 ? in->cpus : all,
                       .arrival = in->arrival,
                       .ws = in->ws,
@@ -613,15 +617,10 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
         for (int c = 0; c < s->cpus; ++c)
             *entry(r, t, c) = {COLD, 0, -1, -1};
     }
+    free(order);
+    free(name);
     ready_heap_init(&r->io, r->n);
-    // The tasks in order of arrival, then of the list: each one's arrival above its number, so
-    // that one sort of numbers gives both orders, and the loop below reads them in a row.
-    std::vector<uint64_t> order(count);
-    for (int t = 0; t < r->n; ++t)
-        order[static_cast<size_t>(t)] =
-            static_cast<uint64_t>(tasks[t].arrival) << 32 | static_cast<uint32_t>(t);
-    std::sort(order.begin(), order.end());
-    size_t next_arrival = 0;
+    int next_arrival = 0;
     // The next instants of the timer and of stealing (never, without stealing).
     bool stealing = s->per_cpu && s->peek > 0;
     int64_t next_timer = first_multiple(0, s->quantum);
@@ -630,17 +629,8 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
     for (int now = 0; r->done < r->n;) {
         // 0. Arrivals, then ends of I/O.
         std::vector<int> at_zero;
-        for (; next_arrival < count && static_cast<int>(order[next_arrival] >> 32) == now;
-             ++next_arrival) {
-            int t = static_cast<int>(order[next_arrival] & UINT32_MAX);
-            // The records of the tasks that arrive a few places later are asked for now: they
-            // lie at random in memory and would be waited for (bench/schedsim.sh, the
-            // multiprocessor line).
-            if (next_arrival + 8 < count) {
-                int later = static_cast<int>(order[next_arrival + 8] & UINT32_MAX);
-                __builtin_prefetch(&r->task[later]);
-                __builtin_prefetch(entry(r, later, 0));
-            }
+        for (; next_arrival < r->n && r->task[next_arrival].arrival == now; ++next_arrival) {
+            int t = next_arrival;
             add_line(r, TRACE_ARRIVES, now, t, 0, -1);
             if (now == 0 && s->per_cpu)
                 at_zero.push_back(t);
@@ -667,8 +657,8 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
         if (!busy) { // nothing runs, and every queue is empty: on to the next arrival or I/O end
             write_lines(r);
             int64_t next = INT64_MAX;
-            if (next_arrival < count)
-                next = static_cast<int64_t>(order[next_arrival] >> 32);
+            if (next_arrival < r->n)
+                next = r->task[next_arrival].arrival;
             if (r->io.size > 0)
                 next = std::min(next, ready_heap_top(&r->io)->key);
             if (next == INT64_MAX)
@@ -685,8 +675,8 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
         // does the same each unit. The plain model runs them one at a time (bench/schedsim.sh,
         // the multiprocessor line).
         int64_t next = std::min(next_timer, next_steal);
-        if (next_arrival < count)
-            next = std::min<int64_t>(next, static_cast<int64_t>(order[next_arrival] >> 32));
+        if (next_arrival < r->n)
+            next = std::min<int64_t>(next, r->task[next_arrival].arrival);
         if (r->io.size > 0)
             next = std::min(next, ready_heap_top(&r->io)->key);
         int64_t units = std::min(next, static_cast<int64_t>(INT_MAX)) - now;
@@ -716,6 +706,7 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
     }
     report(r);
     free(r->task);
+    free(names);
     free(r->cache);
     free(r->queue);
     free(r->cpu);
