@@ -118,6 +118,9 @@ struct mp_cpu {
     int warm_head, warm_tail;
     int64_t warm_sum; // the working sets on the warm list
     int64_t busy, warm;
+    // Speed (see run_multicpu): its task's units are counted up to the instant `counted`, and the
+    // next unit after which that task gets warm, ends or leaves for I/O is the one at `event_at`.
+    int64_t counted, event_at;
 };
 
 // A line of the trace; a slice's line is filled in when the slice ends. A note's text is kept in
@@ -329,6 +332,52 @@ static void make_warm(mp_run *r, int t, int c, int now) {
     }
 }
 
+// Speed: the units a processor runs in a row with nothing to show for them are counted together
+// (see run_multicpu).
+
+// Units of time in a row that processor c can run its task, from the state it is in, with
+// nothing to show for them in steps 5 and 6: the task neither gets warm, nor ends, nor leaves for
+// I/O after any of them.
+static int64_t quiet_units(const mp_run *r, int c) {
+    const mp_task *m = &r->task[r->cpu[c].task];
+    const cache_entry *e =
+        &r->cache[static_cast<size_t>(r->cpu[c].task) * static_cast<size_t>(r->cpus) +
+                  static_cast<size_t>(c)];
+    int64_t due = m->work_left; // work until something happens
+    if (m->io_every > 0)
+        due = std::min(due, static_cast<int64_t>(m->io_every - m->since_io));
+    if (e->state == WARM) // R units of work a unit: those that leave some work due
+        return (due - 1) / r->s->warm_rate;
+    return std::max<int64_t>(0, std::min<int64_t>(due - 1, e->count - 1)); // 1 a unit
+}
+
+// Processor c's task starts or goes on running at instant from: when its next unit with
+// something to show comes.
+static void plan(mp_run *r, int c, int64_t from) {
+    r->cpu[c].counted = from;
+    r->cpu[c].event_at = from + quiet_units(r, c);
+}
+
+// Counts the units that processor c has run since they were last counted, up to instant to: the
+// same as that many rounds of step 4 (run_unit), when none of them has anything to do in steps 5
+// and 6.
+static void count_units(mp_run *r, int c, int64_t to) {
+    mp_cpu *p = &r->cpu[c];
+    int64_t units = to - p->counted;
+    p->counted = to;
+    mp_task *m = &r->task[p->task];
+    cache_entry *e = entry(r, p->task, c);
+    int64_t work = e->state == WARM ? units * r->s->warm_rate : units;
+    m->work_left -= static_cast<int>(work);
+    m->since_io += static_cast<int>(work);
+    m->time_ran += static_cast<int>(units);
+    p->busy += units;
+    if (e->state == WARM)
+        p->warm += units;
+    else
+        e->count -= static_cast<int>(units);
+}
+
 // Steps
 
 // Step 1: the timer puts every running task back at the tail of its queue.
@@ -337,6 +386,7 @@ static void timer(mp_run *r, int now) {
         int t = r->cpu[c].task;
         if (t < 0)
             continue;
+        count_units(r, c, now);
         r->cpu[c].task = -1;
         note(r, now, "timer: cpu %d puts %s back at the tail of %s", c, r->task[t].name,
              r->s->per_cpu ? "its queue" : "the shared queue");
@@ -421,6 +471,7 @@ static void dispatch(mp_run *r, int now) {
             }
             m->state = RUNNING;
             p->task = t;
+            plan(r, c, now);
         }
         if (p->task < 0) // idle: the slice that the timer stopped ends here
             close_slice(r, c, now);
@@ -468,43 +519,6 @@ static void after_unit(mp_run *r, int c, int now) {
             fatal(program_invocation_short_name, 0,
                   "the simulated clock overflows (the run lasts past 2147483647)");
         ready_heap_push(&r->io, now + 1 + m->io_time, r->io_started++, t);
-    }
-}
-
-// Units of time in a row that processor c can run its task from now with nothing to show for
-// them in steps 5 and 6: the task neither gets warm, nor ends, nor leaves for I/O after any of
-// them (see run_quietly).
-static int64_t quiet_units(const mp_run *r, int c) {
-    const mp_task *m = &r->task[r->cpu[c].task];
-    const cache_entry *e =
-        &r->cache[static_cast<size_t>(r->cpu[c].task) * static_cast<size_t>(r->cpus) +
-                  static_cast<size_t>(c)];
-    int64_t due = m->work_left; // work until something happens
-    if (m->io_every > 0)
-        due = std::min(due, static_cast<int64_t>(m->io_every - m->since_io));
-    if (e->state == WARM) // R units of work a unit: those that leave some work due
-        return (due - 1) / r->s->warm_rate;
-    return std::max<int64_t>(0, std::min<int64_t>(due - 1, e->count - 1)); // 1 a unit
-}
-
-// Steps 4 to 6 for units units at once, from now, for every busy processor: the same as that many
-// rounds of run_unit and after_unit, when none of them has anything to do in after_unit.
-static void run_quietly(mp_run *r, int64_t units) {
-    for (int c = 0; c < r->cpus; ++c) {
-        mp_cpu *p = &r->cpu[c];
-        if (p->task < 0)
-            continue;
-        mp_task *m = &r->task[p->task];
-        cache_entry *e = entry(r, p->task, c);
-        int64_t work = e->state == WARM ? units * r->s->warm_rate : units;
-        m->work_left -= static_cast<int>(work);
-        m->since_io += static_cast<int>(work);
-        m->time_ran += static_cast<int>(units);
-        p->busy += units;
-        if (e->state == WARM)
-            p->warm += units;
-        else
-            e->count -= static_cast<int>(units);
     }
 }
 
@@ -579,7 +593,7 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
     r->cpu = static_cast<mp_cpu *>(lab_alloc(s->cpus, sizeof(mp_cpu)));
     for (int c = 0; c < s->cpus; ++c) {
         r->queue[c] = {-1, -1, 0};
-        r->cpu[c] = {-1, -1, 0, 0, -1, -1, 0, 0, 0};
+        r->cpu[c] = {-1, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0};
     }
     for (int t = 0; t < r->n; ++t)
         if ((tasks[t].cpus & ~all) != 0) {
@@ -669,38 +683,42 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
                 next_steal = first_multiple(now, s->peek);
             continue;
         }
-        // Speed: the units until the next instant at which anything can happen (an arrival, an
-        // I/O end, the timer, stealing, or a task that gets warm, ends or leaves for I/O) are run
-        // at once; at the units between, steps 0 to 3 and 5 and 6 have nothing to do, and step 4
-        // does the same each unit. The plain model runs them one at a time (bench/schedsim.sh,
-        // the multiprocessor line).
+        // Speed: the model goes from one instant at which anything can happen to the next, not
+        // one unit at a time. Those instants are the ones at which steps 0 to 3 may act (an
+        // arrival, an I/O end, the timer, stealing), and the units after which a running task
+        // gets warm, ends or leaves for I/O (each processor's event_at, from plan). At the units
+        // between, steps 0 to 3 and 5 and 6 have nothing to do, and step 4 does the same on each
+        // processor every unit: those units are counted when they matter (count_units), at the
+        // processor's next event or when the timer takes its task (bench/schedsim.sh, the
+        // multiprocessor line).
         int64_t next = std::min(next_timer, next_steal);
         if (next_arrival < r->n)
             next = std::min<int64_t>(next, r->task[next_arrival].arrival);
         if (r->io.size > 0)
             next = std::min(next, ready_heap_top(&r->io)->key);
-        int64_t units = std::min(next, static_cast<int64_t>(INT_MAX)) - now;
-        for (int c = 0; c < s->cpus && units > 0; ++c)
-            if (r->cpu[c].task >= 0)
-                units = std::min(units, quiet_units(r, c));
-        if (units > 0) {
-            run_quietly(r, units);
-            now += static_cast<int>(units);
-            if (now == next) // steps 0 to 3 may have work at this instant
-                continue;
-            // A task gets warm, ends or leaves for I/O after this unit; steps 0 to 3 have nothing
-            // to do before it.
-        }
-        // 4. Run, 5. warm, 6. end.
+        int64_t at = next;
         for (int c = 0; c < s->cpus; ++c)
             if (r->cpu[c].task >= 0)
-                run_unit(r, c);
-        for (int c = 0; c < s->cpus; ++c)
-            if (r->cpu[c].task >= 0)
-                after_unit(r, c, now);
-        if (now == INT_MAX)
+                at = std::min(at, r->cpu[c].event_at);
+        if (at >= INT_MAX) // a unit would run at 2147483647 or later
             fatal(program_invocation_short_name, 0,
                   "the simulated clock overflows (the run lasts past 2147483647)");
+        now = static_cast<int>(at);
+        if (at == next) // steps 0 to 3 first, then whatever unit comes due at this instant
+            continue;
+        // 4. Run, 5. warm, 6. end, for the processors whose task has something to show after
+        // this unit; the others' units are counted later.
+        for (int c = 0; c < s->cpus; ++c)
+            if (r->cpu[c].task >= 0 && r->cpu[c].event_at == now) {
+                count_units(r, c, now);
+                run_unit(r, c);
+            }
+        for (int c = 0; c < s->cpus; ++c)
+            if (r->cpu[c].task >= 0 && r->cpu[c].event_at == now) {
+                after_unit(r, c, now);
+                if (r->cpu[c].task >= 0) // it goes on running here
+                    plan(r, c, now + 1);
+            }
         ++now;
         write_lines(r);
     }
