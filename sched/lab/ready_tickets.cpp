@@ -1,44 +1,58 @@
-// The Fenwick tree of ready_tickets.h.
+// The tree of ready_tickets.h: a Fenwick tree over blocks of 16 list positions.
 #include "ready_tickets.h"
 
 #include "engine.h"
 
 #include <cstdlib>
 
+static const int BLOCK = 16;
+
 void tickets_init(ready_tickets *k, int n) {
-    k->tree = static_cast<int64_t *>(lab_alloc(static_cast<size_t>(n) + 1, sizeof(int64_t)));
     k->n = n;
+    k->blocks = (n + BLOCK - 1) / BLOCK;
+    k->tickets = static_cast<int64_t *>(lab_alloc(static_cast<size_t>(n), sizeof(int64_t)));
+    k->tree =
+        static_cast<int64_t *>(lab_alloc(static_cast<size_t>(k->blocks) + 1, sizeof(int64_t)));
     k->total = 0;
     k->top = 1;
-    while (k->top * 2 <= n)
+    while (k->top * 2 <= k->blocks)
         k->top *= 2;
 }
 
 void tickets_free(ready_tickets *k) {
+    free(k->tickets);
     free(k->tree);
+    k->tickets = nullptr;
     k->tree = nullptr;
 }
 
 void tickets_add(ready_tickets *k, int pos, int64_t tickets) {
-    for (int i = pos + 1; i <= k->n; i += i & -i)
+    k->tickets[pos] += tickets;
+    for (int i = pos / BLOCK + 1; i <= k->blocks; i += i & -i)
         k->tree[i] += tickets;
     k->total += tickets;
 }
 
 int tickets_find(const ready_tickets *k, int64_t w) {
-    int64_t pos = 0;
-    for (int64_t step = k->top; step > 0; step /= 2) {
-        if (pos + step <= k->n && k->tree[pos + step] <= w) {
-            pos += step;
-            w -= k->tree[pos];
+    // The block: the tree's descent, as in any Fenwick tree.
+    int64_t block = 0;
+    for (int64_t step = k->top; step > 0; step /= 2)
+        if (block + step <= k->blocks && k->tree[block + step] <= w) {
+            block += step;
+            w -= k->tree[block];
         }
-    }
-    return static_cast<int>(pos); // the tree's entry pos + 1 holds it
+    // The position within it: the plain walk (ticket w lies in this block).
+    int pos = static_cast<int>(block) * BLOCK;
+    for (; w >= k->tickets[pos]; ++pos)
+        w -= k->tickets[pos];
+    return pos;
 }
 
 int64_t tickets_before(const ready_tickets *k, int pos) {
     int64_t sum = 0;
-    for (int i = pos; i > 0; i -= i & -i)
+    for (int i = pos / BLOCK; i > 0; i -= i & -i)
         sum += k->tree[i];
+    for (int p = pos / BLOCK * BLOCK; p < pos; ++p)
+        sum += k->tickets[p];
     return sum;
 }

@@ -2,17 +2,22 @@
 // ticket: the ticket numbers are counted over the ready tasks in list order.
 //
 // It is equivalent to this plain walk over the list, which costs a step per task where the tree
-// (a Fenwick tree of the tickets) costs a logarithm (bench/schedsim.sh, lottery's line):
+// costs a logarithm (bench/schedsim.sh, lottery's line):
 //     for (pos = 0; ; ++pos) { if (ready[pos]) { if (w < tickets[pos]) return pos; w -=
 //     tickets[pos]; } }
+// The positions are grouped in blocks of 16: a Fenwick tree of the blocks' tickets finds the
+// block that holds a ticket, and a walk over its 16 positions finds the position. The tree of a
+// million tasks is then small enough for the cache, and a search waits for memory once or twice
+// where a tree of the positions waits at nearly every level.
 #pragma once
 
 #include <cstdint>
 
 struct ready_tickets {
-    int64_t *tree; // tree[1..n]
-    int n;
-    int64_t top;   // the largest power of 2 not above n: the first step of a search
+    int64_t *tickets; // tickets[pos]: the tickets of the ready task at list position pos, or 0
+    int64_t *tree;    // tree[1..blocks]: the Fenwick tree of the blocks' tickets
+    int n, blocks;
+    int64_t top;   // the largest power of 2 not above blocks: the first step of a search
     int64_t total; // the tickets of all ready tasks
 };
 

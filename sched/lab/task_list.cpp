@@ -106,8 +106,10 @@ static bool next_piece(reader *r, const char **piece, size_t *n) {
     }
 }
 
+// White space as isspace() has it in the C locale: ' ', and '\t', '\n', '\v', '\f', '\r', which
+// are the codes 9 to 13 in a row.
 static bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // Reads a decimal int the way "%d" does (leading white space, optional sign) from [p, end) into
