@@ -586,9 +586,12 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
     r->cpus = s->cpus;
     r->out = out;
     uint64_t all = s->cpus >= 64 ? ~uint64_t{0} : (uint64_t{1} << s->cpus) - 1;
-    r->task = static_cast<mp_task *>(filled_array(count, sizeof(mp_task)));
+    // The two large arrays, every record of which is set below (big_memory.h: huge pages).
+    r->task = static_cast<mp_task *>(big_alloc(count * sizeof(mp_task)));
     r->cache = static_cast<cache_entry *>(
-        filled_array(count * static_cast<size_t>(s->cpus), sizeof(cache_entry)));
+        big_alloc(count * static_cast<size_t>(s->cpus) * sizeof(cache_entry)));
+    if (r->task == nullptr || r->cache == nullptr)
+        fatal(program_invocation_short_name, ENOMEM, "the run's records");
     r->queue = static_cast<task_queue *>(lab_alloc(s->cpus, sizeof(task_queue)));
     r->cpu = static_cast<mp_cpu *>(lab_alloc(s->cpus, sizeof(mp_cpu)));
     for (int c = 0; c < s->cpus; ++c) {
