@@ -146,6 +146,7 @@ struct mp_run {
     size_t first_note;
     trace_out *out;
     int done, end;
+    int running; // processors that run a task
 };
 
 // The trace
@@ -388,10 +389,20 @@ static void timer(mp_run *r, int now) {
             continue;
         count_units(r, c, now);
         r->cpu[c].task = -1;
+        --r->running;
         note(r, now, "timer: cpu %d puts %s back at the tail of %s", c, r->task[t].name,
              r->s->per_cpu ? "its queue" : "the shared queue");
         queue_push(r, r->s->per_cpu ? c : 0, t);
     }
+}
+
+// The longest queue, the lowest-numbered on ties.
+static int longest_queue(const mp_run *r) {
+    int longest = 0;
+    for (int o = 1; o < r->cpus; ++o)
+        if (r->queue[o].length > r->queue[longest].length)
+            longest = o;
+    return longest;
 }
 
 // Step 2: an empty queue takes a task from the longest other.
@@ -399,11 +410,10 @@ static void steal(mp_run *r, int now) {
     for (int c = 0; c < r->cpus; ++c) {
         if (r->queue[c].length > 0)
             continue;
-        int longest = -1;
-        for (int o = 0; o < r->cpus; ++o)
-            if (o != c && (longest < 0 || r->queue[o].length > r->queue[longest].length))
-                longest = o;
-        if (longest < 0 || r->queue[longest].length == 0)
+        // The longest other queue; c's own is empty, so the longest of all serves unless it is
+        // c's (then all are empty).
+        int longest = longest_queue(r);
+        if (r->queue[longest].length == 0)
             continue;
         int t = first_for(r, longest, c);
         if (t < 0) {
@@ -471,6 +481,7 @@ static void dispatch(mp_run *r, int now) {
             }
             m->state = RUNNING;
             p->task = t;
+            ++r->running;
             plan(r, c, now);
         }
         if (p->task < 0) // idle: the slice that the timer stopped ends here
@@ -506,10 +517,12 @@ static void after_unit(mp_run *r, int c, int now) {
         make_warm(r, t, c, now);
     if (m->work_left == 0) {
         p->task = -1;
+        --r->running;
         close_slice(r, c, now + 1);
         finish(r, t, now + 1);
     } else if (m->io_every > 0 && m->since_io == m->io_every) {
         p->task = -1;
+        --r->running;
         close_slice(r, c, now + 1);
         m->since_io = 0;
         m->state = IN_IO;
@@ -667,11 +680,10 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
             steal(r, now);
             next_steal += s->peek;
         }
-        dispatch(r, now);
-        bool busy = false;
-        for (int c = 0; c < s->cpus; ++c)
-            busy = busy || r->cpu[c].task >= 0;
-        if (!busy) { // nothing runs, and every queue is empty: on to the next arrival or I/O end
+        if (r->running < s->cpus) // some processor is idle
+            dispatch(r, now);
+        if (r->running ==
+            0) { // nothing runs, and every queue is empty: on to the next arrival or I/O end
             write_lines(r);
             int64_t next = INT64_MAX;
             if (next_arrival < r->n)
