@@ -388,25 +388,31 @@ int *arrival_order(const lab_task *tasks, int n) {
     }
     if (sorted)
         return order;
-    int *other = static_cast<int *>(lab_alloc(n, sizeof(int)));
+    // Each entry holds its arrival (its sign bit flipped, so that it orders as an unsigned
+    // number) above its position, and is read in a row: the passes never go back to the tasks.
+    uint64_t *entry = static_cast<uint64_t *>(filled_array(static_cast<size_t>(n), 8));
+    uint64_t *other = static_cast<uint64_t *>(filled_array(static_cast<size_t>(n), 8));
+    for (int i = 0; i < n; ++i)
+        entry[i] = static_cast<uint64_t>(static_cast<uint32_t>(tasks[i].arrival) ^ 0x80000000u)
+                       << 32 |
+                   static_cast<uint32_t>(i);
     size_t *count = static_cast<size_t *>(lab_alloc((1 << 16) + 1, sizeof(size_t)));
-    for (int shift = 0; shift < 32; shift += 16) {
+    for (int shift = 32; shift < 64; shift += 16) {
         memset(count, 0, ((1 << 16) + 1) * sizeof(size_t));
-        auto digit = [&](int i) {
-            uint32_t key = static_cast<uint32_t>(tasks[i].arrival) ^ 0x80000000u;
-            return (key >> shift) & 0xffff;
-        };
         for (int i = 0; i < n; ++i)
-            ++count[digit(order[i]) + 1];
+            ++count[((entry[i] >> shift) & 0xffff) + 1];
         for (int d = 0; d < 1 << 16; ++d)
             count[d + 1] += count[d];
         for (int i = 0; i < n; ++i)
-            other[count[digit(order[i])]++] = order[i];
-        int *swap = order;
-        order = other;
+            other[count[(entry[i] >> shift) & 0xffff]++] = entry[i];
+        uint64_t *swap = entry;
+        entry = other;
         other = swap;
     }
+    for (int i = 0; i < n; ++i)
+        order[i] = static_cast<int>(entry[i] & UINT32_MAX);
     free(count);
+    free(entry);
     free(other);
     return order;
 }

@@ -126,7 +126,12 @@ struct mp_cpu {
 // A line of the trace; a slice's line is filled in when the slice ends. A note's text is kept in
 // the run's notes, from text_at on (counted from the first note of the run).
 struct mp_line {
-    trace_line line;
+    trace_kind kind;
+    int cpu;  // a slice's processor, else -1
+    int task; // the task it names, or -1
+    int64_t time;
+    int64_t value;
+    uint32_t text_length; // a note's
     size_t text_at;
 };
 
@@ -152,17 +157,7 @@ struct mp_run {
 // The trace
 
 static size_t add_line(mp_run *r, trace_kind kind, int64_t time, int t, int64_t value, int cpu) {
-    mp_line l = {};
-    l.line.kind = kind;
-    l.line.time = time;
-    if (t >= 0) {
-        l.line.name = r->task[t].name;
-        l.line.name_length = r->task[t].name_length;
-    }
-    l.line.value = value;
-    l.line.cpu = cpu;
-    l.text_at = r->first_note + r->notes.size();
-    r->lines.push_back(l);
+    r->lines.push_back({kind, cpu, t, time, value, 0, r->first_note + r->notes.size()});
     r->new_lines = true;
     return r->first_line + r->lines.size() - 1;
 }
@@ -179,7 +174,7 @@ static void note(mp_run *r, int64_t time, const char *format, ...) {
         fatal(program_invocation_short_name, ENOMEM, "an explanation");
     va_end(args);
     size_t at = add_line(r, TRACE_NOTE, time, -1, 0, -1);
-    r->lines[at - r->first_line].line.text_length = strlen(text);
+    r->lines[at - r->first_line].text_length = static_cast<uint32_t>(strlen(text));
     r->notes += text;
     free(text);
 }
@@ -194,9 +189,19 @@ static void write_lines(mp_run *r) {
         if (r->cpu[c].slice_task >= 0)
             until = std::min(until, r->cpu[c].slice_line);
     for (; r->written < until; ++r->written) {
-        mp_line &l = r->lines[r->written - r->first_line];
-        l.line.text = r->notes.data() + (l.text_at - r->first_note);
-        trace_write(r->out, &l.line);
+        const mp_line &l = r->lines[r->written - r->first_line];
+        trace_line line = {};
+        line.kind = l.kind;
+        line.time = l.time;
+        if (l.task >= 0) {
+            line.name = r->task[l.task].name;
+            line.name_length = r->task[l.task].name_length;
+        }
+        line.value = l.value;
+        line.cpu = l.cpu;
+        line.text = r->notes.data() + (l.text_at - r->first_note);
+        line.text_length = l.text_length;
+        trace_write(r->out, &line);
     }
     // The lines written go once there are a few thousand of them: those still held move to the
     // front, and the buffer stays small enough for the cache (bench/schedsim.sh, the
@@ -224,7 +229,7 @@ static void close_slice(mp_run *r, int c, int now) {
     mp_cpu *p = &r->cpu[c];
     if (p->slice_task < 0)
         return;
-    r->lines[p->slice_line - r->first_line].line.value = now - p->slice_start;
+    r->lines[p->slice_line - r->first_line].value = now - p->slice_start;
     p->slice_task = -1;
     r->new_lines = true;
 }
@@ -627,6 +632,8 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
     task_name *name = static_cast<task_name *>(filled_array(count, sizeof(task_name)));
     char *names = names_in_order(tasks, order, r->n, name);
     for (int t = 0; t < r->n; ++t) {
+        if (t + 8 < r->n) // the lines lie at random: asked for a few tasks ahead
+            __builtin_prefetch(&tasks[order[t + 8]]);
         const lab_task *in = &tasks[order[t]];
         r->task[t] = {.name = name[t].text,
                       .name_length = name[t].length,
