@@ -119,7 +119,8 @@ struct mp_cpu {
     int64_t warm_sum; // the working sets on the warm list
     int64_t busy, warm;
     // Speed (see run_multicpu): its task's units are counted up to the instant `counted`, and the
-    // next unit after which that task gets warm, ends or leaves for I/O is the one at `event_at`.
+    // next unit after which that task gets warm, ends or leaves for I/O is the one at `event_at`
+    // (INT64_MAX while it is idle).
     int64_t counted, event_at;
 };
 
@@ -394,6 +395,7 @@ static void timer(mp_run *r, int now) {
             continue;
         count_units(r, c, now);
         r->cpu[c].task = -1;
+        r->cpu[c].event_at = INT64_MAX;
         --r->running;
         note(r, now, "timer: cpu %d puts %s back at the tail of %s", c, r->task[t].name,
              r->s->per_cpu ? "its queue" : "the shared queue");
@@ -614,7 +616,7 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
     r->cpu = static_cast<mp_cpu *>(lab_alloc(s->cpus, sizeof(mp_cpu)));
     for (int c = 0; c < s->cpus; ++c) {
         r->queue[c] = {-1, -1, 0};
-        r->cpu[c] = {-1, -1, 0, 0, -1, -1, 0, 0, 0, 0, 0};
+        r->cpu[c] = {-1, -1, 0, 0, -1, -1, 0, 0, 0, 0, INT64_MAX};
     }
     for (int t = 0; t < r->n; ++t)
         if ((tasks[t].cpus & ~all) != 0) {
@@ -720,8 +722,7 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
             next = std::min(next, ready_heap_top(&r->io)->key);
         int64_t at = next;
         for (int c = 0; c < s->cpus; ++c)
-            if (r->cpu[c].task >= 0)
-                at = std::min(at, r->cpu[c].event_at);
+            at = std::min(at, r->cpu[c].event_at);
         if (at >= INT_MAX) // a unit would run at 2147483647 or later
             fatal(program_invocation_short_name, 0,
                   "the simulated clock overflows (the run lasts past 2147483647)");
@@ -731,15 +732,17 @@ void run_multicpu(const lab_task *tasks, size_t count, const lab_settings *s, tr
         // 4. Run, 5. warm, 6. end, for the processors whose task has something to show after
         // this unit; the others' units are counted later.
         for (int c = 0; c < s->cpus; ++c)
-            if (r->cpu[c].task >= 0 && r->cpu[c].event_at == now) {
+            if (r->cpu[c].event_at == now) {
                 count_units(r, c, now);
                 run_unit(r, c);
             }
         for (int c = 0; c < s->cpus; ++c)
-            if (r->cpu[c].task >= 0 && r->cpu[c].event_at == now) {
+            if (r->cpu[c].event_at == now) {
                 after_unit(r, c, now);
                 if (r->cpu[c].task >= 0) // it goes on running here
                     plan(r, c, now + 1);
+                else
+                    r->cpu[c].event_at = INT64_MAX;
             }
         ++now;
         write_lines(r);
