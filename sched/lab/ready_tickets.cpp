@@ -10,7 +10,8 @@ static const int BLOCK = 16;
 void tickets_init(ready_tickets *k, int n) {
     k->n = n;
     k->blocks = (n + BLOCK - 1) / BLOCK;
-    k->tickets = static_cast<int64_t *>(lab_alloc(static_cast<size_t>(n), sizeof(int64_t)));
+    k->holder =
+        static_cast<ticket_holder *>(lab_alloc(static_cast<size_t>(n), sizeof(ticket_holder)));
     k->tree =
         static_cast<int64_t *>(lab_alloc(static_cast<size_t>(k->blocks) + 1, sizeof(int64_t)));
     k->total = 0;
@@ -20,17 +21,27 @@ void tickets_init(ready_tickets *k, int n) {
 }
 
 void tickets_free(ready_tickets *k) {
-    free(k->tickets);
+    free(k->holder);
     free(k->tree);
-    k->tickets = nullptr;
+    k->holder = nullptr;
     k->tree = nullptr;
 }
 
-void tickets_add(ready_tickets *k, int pos, int64_t tickets) {
-    k->tickets[pos] += tickets;
+// Adds tickets (negative: takes them away) to the block of list position pos.
+static void add_to_block(ready_tickets *k, int pos, int64_t tickets) {
     for (int i = pos / BLOCK + 1; i <= k->blocks; i += i & -i)
         k->tree[i] += tickets;
     k->total += tickets;
+}
+
+void tickets_join(ready_tickets *k, int pos, int task, int64_t tickets) {
+    k->holder[pos] = {tickets, task};
+    add_to_block(k, pos, tickets);
+}
+
+void tickets_leave(ready_tickets *k, int pos) {
+    add_to_block(k, pos, -k->holder[pos].tickets);
+    k->holder[pos].tickets = 0;
 }
 
 int tickets_find(const ready_tickets *k, int64_t w) {
@@ -43,8 +54,8 @@ int tickets_find(const ready_tickets *k, int64_t w) {
         }
     // The position within it: the plain walk (ticket w lies in this block).
     int pos = static_cast<int>(block) * BLOCK;
-    for (; w >= k->tickets[pos]; ++pos)
-        w -= k->tickets[pos];
+    for (; w >= k->holder[pos].tickets; ++pos)
+        w -= k->holder[pos].tickets;
     return pos;
 }
 
@@ -53,6 +64,6 @@ int64_t tickets_before(const ready_tickets *k, int pos) {
     for (int i = pos / BLOCK; i > 0; i -= i & -i)
         sum += k->tree[i];
     for (int p = pos / BLOCK * BLOCK; p < pos; ++p)
-        sum += k->tickets[p];
+        sum += k->holder[p].tickets;
     return sum;
 }

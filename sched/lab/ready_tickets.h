@@ -13,9 +13,16 @@
 
 #include <cstdint>
 
+// The ready task at a list position and its tickets (0: none is ready there). The two lie side by
+// side, so that the search that finds a position has its task at hand.
+struct ticket_holder {
+    int64_t tickets;
+    int task;
+};
+
 struct ready_tickets {
-    int64_t *tickets; // tickets[pos]: the tickets of the ready task at list position pos, or 0
-    int64_t *tree;    // tree[1..blocks]: the Fenwick tree of the blocks' tickets
+    ticket_holder *holder; // holder[pos]: list position pos
+    int64_t *tree;         // tree[1..blocks]: the Fenwick tree of the blocks' tickets
     int n, blocks;
     int64_t top;   // the largest power of 2 not above blocks: the first step of a search
     int64_t total; // the tickets of all ready tasks
@@ -23,8 +30,10 @@ struct ready_tickets {
 
 void tickets_init(ready_tickets *k, int n);
 void tickets_free(ready_tickets *k);
-// Adds tickets (negative: takes them away) at list position pos.
-void tickets_add(ready_tickets *k, int pos, int64_t tickets);
+// Task `task`, at list position pos, joins with its tickets (1 or more).
+void tickets_join(ready_tickets *k, int pos, int task, int64_t tickets);
+// The task at list position pos leaves, and its tickets with it.
+void tickets_leave(ready_tickets *k, int pos);
 // The list position whose tickets hold ticket number w (0 <= w < total).
 int tickets_find(const ready_tickets *k, int64_t w);
 // The tickets of the ready tasks before list position pos.

@@ -9,7 +9,6 @@
 struct lottery_state {
     const run_view *run;
     ready_tickets tickets; // of the ready tasks, by list position
-    int *by_input;         // the task at each list position
     uint64_t draws;        // the generator's state
 };
 
@@ -17,16 +16,13 @@ static void *lottery_start(const run_view *run) {
     lottery_state *s = static_cast<lottery_state *>(lab_alloc(1, sizeof(lottery_state)));
     s->run = run;
     tickets_init(&s->tickets, run->count);
-    s->by_input = static_cast<int *>(lab_alloc(run->count, sizeof(int)));
-    for (int t = 0; t < run->count; ++t)
-        s->by_input[run->task[t].input_pos] = t;
     s->draws = run->settings->seed;
     return s;
 }
 
 static void lottery_join(void *p, int t) {
     lottery_state *s = static_cast<lottery_state *>(p);
-    tickets_add(&s->tickets, s->run->task[t].input_pos, s->run->task[t].priority);
+    tickets_join(&s->tickets, s->run->task[t].input_pos, t, s->run->task[t].priority);
 }
 
 static int lottery_choose(void *p) {
@@ -34,15 +30,15 @@ static int lottery_choose(void *p) {
     int64_t total = s->tickets.total;
     int64_t winner = static_cast<int64_t>(next_draw(&s->draws) % static_cast<uint64_t>(total));
     int pos = tickets_find(&s->tickets, winner);
-    int t = s->by_input[pos];
-    const run_task *k = &s->run->task[t];
+    int t = s->tickets.holder[pos].task;
     if (s->run->settings->explain) {
+        const run_task *k = &s->run->task[t];
         long long first = tickets_before(&s->tickets, pos);
         say(s->run, s->run->now, "%s runs: ticket %lld of %lld drawn (%s holds %lld to %lld)",
             k->name, static_cast<long long>(winner), static_cast<long long>(total), k->name, first,
             first + k->priority - 1);
     }
-    tickets_add(&s->tickets, pos, -k->priority);
+    tickets_leave(&s->tickets, pos);
     return t;
 }
 
@@ -53,7 +49,6 @@ static int64_t lottery_limit(void *p, int) {
 static void lottery_stop(void *p) {
     lottery_state *s = static_cast<lottery_state *>(p);
     tickets_free(&s->tickets);
-    free(s->by_input);
     free(s);
 }
 

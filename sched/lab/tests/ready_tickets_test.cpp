@@ -36,11 +36,11 @@ TEST(ReadyTickets, FindsTheSameHolderAsThePlainWalk) {
             int pos = static_cast<int>(pick(0, n - 1));
             if (tickets[static_cast<size_t>(pos)] == 0) { // it joins, with 1 ticket or many
                 int64_t t = pick(0, 3) == 0 ? pick(1, 2000000000) : pick(1, 5);
-                tickets_add(&tree, pos, t);
+                tickets_join(&tree, pos, 1000 + pos, t);
                 tickets[static_cast<size_t>(pos)] = t;
                 total += t;
             } else if (pick(0, 2) == 0) { // it leaves
-                tickets_add(&tree, pos, -tickets[static_cast<size_t>(pos)]);
+                tickets_leave(&tree, pos);
                 total -= tickets[static_cast<size_t>(pos)];
                 tickets[static_cast<size_t>(pos)] = 0;
             }
@@ -52,8 +52,10 @@ TEST(ReadyTickets, FindsTheSameHolderAsThePlainWalk) {
             int64_t first = plain_before(tickets, holder);
             for (int64_t w : {int64_t{0}, total - 1, first, first + tickets[size_t(holder)] - 1,
                               pick(0, total - 1)}) {
-                ASSERT_EQ(tickets_find(&tree, w), plain_find(tickets, w))
+                int pos = tickets_find(&tree, w);
+                ASSERT_EQ(pos, plain_find(tickets, w))
                     << "n " << n << ", step " << step << ", ticket " << w;
+                EXPECT_EQ(tree.holder[pos].task, 1000 + pos); // the task that joined there
             }
             ASSERT_EQ(tickets_before(&tree, holder), first) << "n " << n << ", step " << step;
             ASSERT_EQ(tickets_before(&tree, n), total);
