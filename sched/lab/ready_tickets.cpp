@@ -10,8 +10,11 @@ static const int BLOCK = 16;
 void tickets_init(ready_tickets *k, int n) {
     k->n = n;
     k->blocks = (n + BLOCK - 1) / BLOCK;
+    // Every task joins at some time, so that every position is written: an array in huge pages,
+    // where a draw at random among a million positions seldom misses the address cache
+    // (bench/schedsim.sh, lottery's -a line).
     k->holder =
-        static_cast<ticket_holder *>(lab_alloc(static_cast<size_t>(n), sizeof(ticket_holder)));
+        static_cast<ticket_holder *>(filled_array(static_cast<size_t>(n), sizeof(ticket_holder)));
     k->tree =
         static_cast<int64_t *>(lab_alloc(static_cast<size_t>(k->blocks) + 1, sizeof(int64_t)));
     k->total = 0;
