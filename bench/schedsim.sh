@@ -22,8 +22,10 @@
 # Last the multiprocessor model: 100,000 tasks arriving at random from 0 to 12.5 n - 1 (so that
 # eight processors are busy about as long as they are offered work), lengths 1..200, priorities
 # 1..100, working sets (ws=) 1..40, on 8 processors with a queue and a cache each (schedsim -a -p
-# rr --cpus 8 --per-cpu, the model's other settings at their defaults). It prints the same
-# figures as the -a lines; the ratio to list a's should stay within 3.
+# rr --cpus 8 --per-cpu, the model's other settings at their defaults). It prints the lines, the
+# time per line, and its ratio to list a's at the same size, 100,000 tasks ("/a"; it should stay
+# within 3), and to list a's at 1,000,000 tasks ("/a 1M", where the fixed costs of a run weigh
+# less).
 #
 # With a reference build (another build of schedsim, an earlier one, say) the same runs are timed
 # with it too, each run of one beside the same run of the other, and below each line of figures
@@ -138,6 +140,10 @@ for n in 10000 100000 1000000; do
             same_output "$tmp/$kind"
         done
     fi
+    if [ "$n" = 100000 ]; then
+        a_hundred_thousand=${per_line[a]}
+        [ -n "$ref" ] && a_hundred_thousand_ref=${ref_line[a]}
+    fi
     if [ "$n" = 1000000 ]; then
         a_million=${per_line[a]}
         [ -n "$ref" ] && a_million_ref=${ref_line[a]}
@@ -183,7 +189,7 @@ generate_multicpu() { # n
 generate_multicpu 100000 > "$tmp/multicpu"
 mp=(-a -p rr --cpus 8 --per-cpu "$tmp/multicpu")
 echo
-printf '%10s %11s %11s %6s\n' "--cpus 8" lines "ns/line" "/a"
+printf '%10s %11s %11s %6s %6s\n' "--cpus 8" lines "ns/line" "/a" "/a 1M"
 lines=$("$bin" "${mp[@]}" | wc -l)
 # A reference build from before the model cannot run it: then only this build is timed.
 if [ -n "$ref" ] && ! "$ref" "${mp[@]}" > /dev/null 2>&1; then
@@ -191,11 +197,14 @@ if [ -n "$ref" ] && ! "$ref" "${mp[@]}" > /dev/null 2>&1; then
     ref=""
 fi
 read -r t t_ref <<< "$(schedsim_seconds "${mp[@]}")"
-awk -v l="$lines" -v t="$t" -v a="$a_million" 'BEGIN {
-    printf "%10s %11d %11.1f %6.2f\n", "per-cpu", l, t / l * 1e9, t / l * 1e9 / a }'
+awk -v l="$lines" -v t="$t" -v a="$a_hundred_thousand" -v m="$a_million" 'BEGIN {
+    printf "%10s %11d %11.1f %6.2f %6.2f\n", "per-cpu", l, t / l * 1e9, t / l * 1e9 / a,
+           t / l * 1e9 / m }'
 if [ -n "$ref" ]; then
-    awk -v l="$lines" -v t="$t" -v r="$t_ref" -v a="$a_million_ref" 'BEGIN {
-        printf "%10s %11s %11.1f %6.2f\n", "reference", "", r / l * 1e9, r / l * 1e9 / a
+    awk -v l="$lines" -v t="$t" -v r="$t_ref" -v a="$a_hundred_thousand_ref" \
+        -v m="$a_million_ref" 'BEGIN {
+        printf "%10s %11s %11.1f %6.2f %6.2f\n", "reference", "", r / l * 1e9, r / l * 1e9 / a,
+               r / l * 1e9 / m
         printf "%10s %11s %11.2f\n", "ratio", "", t / r }'
     same_output "${mp[@]}"
 fi
