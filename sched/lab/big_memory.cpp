@@ -11,8 +11,7 @@
 // columns at 100,000 and 1,000,000 tasks, the -a lines and the multiprocessor line).
 #include "big_memory.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
 
@@ -21,11 +20,13 @@ static const size_t HUGE_PAGE = 2 << 20;
 void *big_alloc(size_t bytes) {
     if (bytes < (256 << 10))
         return malloc(bytes);
+    if (bytes > SIZE_MAX - HUGE_PAGE)
+        return nullptr;
     size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
     void *p = aligned_alloc(HUGE_PAGE, rounded);
-    // Only a hint: where the system has no huge pages for us (EINVAL), ordinary pages work the
-    // same.
-    if (p != nullptr && madvise(p, rounded, MADV_HUGEPAGE) != 0 && errno != EINVAL)
-        perror("madvise");
+    // Only a hint: where the system has no huge pages for us, ordinary pages work the same, so
+    // that its failure is no error.
+    if (p != nullptr)
+        madvise(p, rounded, MADV_HUGEPAGE);
     return p;
 }
