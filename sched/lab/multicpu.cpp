@@ -295,7 +295,7 @@ static void join(mp_run *r, int t, int now) {
 
 // The caches
 
-static cache_entry *entry(mp_run *r, int t, int c) {
+static cache_entry *entry(const mp_run *r, int t, int c) {
     return &r->cache[static_cast<size_t>(t) * static_cast<size_t>(r->cpus) +
                      static_cast<size_t>(c)];
 }
@@ -347,9 +347,7 @@ static void make_warm(mp_run *r, int t, int c, int now) {
 // I/O after any of them.
 static int64_t quiet_units(const mp_run *r, int c) {
     const mp_task *m = &r->task[r->cpu[c].task];
-    const cache_entry *e =
-        &r->cache[static_cast<size_t>(r->cpu[c].task) * static_cast<size_t>(r->cpus) +
-                  static_cast<size_t>(c)];
+    const cache_entry *e = entry(r, r->cpu[c].task, c);
     int64_t due = m->work_left; // work until something happens
     if (m->io_every > 0)
         due = std::min(due, static_cast<int64_t>(m->io_every - m->since_io));

@@ -43,7 +43,7 @@ QueuePtr lay_out_in_order(QueuePtr const *record, const int *order, void *memory
     int shift = group_shift(n);
     int group = 1 << shift;
     int groups = static_cast<int>((static_cast<int64_t>(n) + group - 1) >> shift);
-    queue *aside = static_cast<queue *>(memory);                         // one group's tasks
+    queue *aside = static_cast<queue *>(memory);                      // one group's tasks
     int *place = reinterpret_cast<int *>(aside + std::min(n, group)); // where record[p]'s task goes
     for (int k = 0; k < n; ++k)
         place[order[k]] = k;

@@ -222,8 +222,7 @@ static bool walk_ties(sort_memory *m, int n, int ranks) {
     m->lowest = static_cast<int *>(big_alloc(2 * static_cast<size_t>(leaves) * sizeof(int)));
     m->highest = static_cast<int *>(big_alloc(2 * static_cast<size_t>(leaves) * sizeof(int)));
     m->stack = static_cast<walk_step *>(big_alloc((2 * count + 1) * sizeof(walk_step)));
-    if (!m->order || !m->rank_of || !m->first || !m->last || !m->lowest || !m->highest ||
-        !m->stack)
+    if (!m->order || !m->rank_of || !m->first || !m->last || !m->lowest || !m->highest || !m->stack)
         return false;
     for (int i = 0; i < n; ++i) {
         int r = m->rank[i];

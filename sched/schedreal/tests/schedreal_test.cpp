@@ -188,6 +188,25 @@ std::vector<measured_task> measure(const std::vector<real_task> &tasks,
     return m;
 }
 
+// The end line and the averages of a run whose tasks ended at ended[i] after io[i] I/Os each.
+std::string report_lines(const std::vector<real_task> &tasks, const std::vector<int64_t> &ended,
+                         const std::vector<int64_t> &io) {
+    int64_t end = 0, waiting = 0, turnaround = 0;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        int64_t t = ended[i] - tasks[i].arrival;
+        turnaround += t;
+        waiting += t - tasks[i].length - io[i] * tasks[i].io_time;
+        end = std::max(end, ended[i]);
+    }
+    int64_t n = static_cast<int64_t>(tasks.size());
+    char buf[200];
+    snprintf(buf, sizeof buf,
+             "%lld\tend:\n\naverage waiting time = %lld\naverage turn around time = %lld\n",
+             static_cast<long long>(end), static_cast<long long>(waiting / n),
+             static_cast<long long>(turnaround / n));
+    return buf;
+}
+
 // The trace that the rules give for a schedule in whole units: a task's slices that touch with
 // nothing between them and no I/O at the first's end are one; the time between slices is idle;
 // at one instant, I/O first, then arrivals, then who runs.
@@ -233,19 +252,7 @@ std::string expected_trace(const std::vector<real_task> &tasks,
     std::string out;
     for (const auto &entry : at)
         out += entry.second;
-    int64_t end = 0, waiting = 0, turnaround = 0;
-    for (size_t i = 0; i < tasks.size(); ++i) {
-        int64_t t = ended[i] - tasks[i].arrival;
-        turnaround += t;
-        waiting += t - tasks[i].length - io[i] * tasks[i].io_time;
-        end = std::max(end, ended[i]);
-    }
-    int64_t n = static_cast<int64_t>(tasks.size());
-    snprintf(buf, sizeof buf,
-             "%lld\tend:\n\naverage waiting time = %lld\naverage turn around time = %lld\n",
-             static_cast<long long>(end), static_cast<long long>(waiting / n),
-             static_cast<long long>(turnaround / n));
-    return out + buf;
+    return out + report_lines(tasks, ended, io);
 }
 
 TEST(SchedrealTrace, ReproducesRandomSchedulesInWholeUnits) {
@@ -519,19 +526,7 @@ std::string expected_trace_on(const std::vector<real_task> &tasks,
     std::string out = buf;
     for (const auto &entry : at)
         out += entry.second;
-    int64_t end = 0, waiting = 0, turnaround = 0;
-    for (size_t i = 0; i < tasks.size(); ++i) {
-        int64_t t = ended[i] - tasks[i].arrival;
-        turnaround += t;
-        waiting += t - tasks[i].length - io[i] * tasks[i].io_time;
-        end = std::max(end, ended[i]);
-    }
-    int64_t n = static_cast<int64_t>(tasks.size());
-    snprintf(buf, sizeof buf,
-             "%lld\tend:\n\naverage waiting time = %lld\naverage turn around time = %lld\n",
-             static_cast<long long>(end), static_cast<long long>(waiting / n),
-             static_cast<long long>(turnaround / n));
-    return out + buf;
+    return out + report_lines(tasks, ended, io);
 }
 
 TEST(SchedrealTrace, ReproducesRandomSchedulesOnSeveralProcessors) {
